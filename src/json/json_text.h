@@ -1,0 +1,23 @@
+// The two helpers with which answers are written: escaping a text for a JSON string, and
+// reading the date of a JSON date text.
+#ifndef MORVENTO_JSON_JSON_TEXT_H_
+#define MORVENTO_JSON_JSON_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+#include "xbase/date.h"
+
+namespace morvento::json {
+
+// Every backslash doubled, then every double quote preceded by a backslash. Nothing else is
+// escaped: control characters and bytes above 127 pass through.
+std::string JsonFormat(std::string_view text);
+
+// The first ten characters without their "-", read as yyyymmdd ("2024-05-31T10:00:00Z" is
+// 31 May 2024); anything that is not a valid date gives the empty date.
+xbase::Date JsonToDate(std::string_view text);
+
+}  // namespace morvento::json
+
+#endif  // MORVENTO_JSON_JSON_TEXT_H_

@@ -1,0 +1,24 @@
+// One line of the log file: the date in the run's date format, one blank, the time as
+// hh:mm:ss, the message with no separator before it, and CR LF.
+#ifndef MORVENTO_REQUEST_LOG_LINE_H_
+#define MORVENTO_REQUEST_LOG_LINE_H_
+
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "xbase/date.h"
+
+namespace morvento::request {
+
+std::string LogLine(const platform::CivilTime& now, const xbase::DateSettings& dates,
+                    std::string_view message);
+
+inline std::string LogLine(const platform::Clock& clock, const xbase::DateSettings& dates,
+                           std::string_view message) {
+  return LogLine(clock.Now(), dates, message);
+}
+
+}  // namespace morvento::request
+
+#endif  // MORVENTO_REQUEST_LOG_LINE_H_

@@ -1,0 +1,48 @@
+# A private MariaDB server for tests and the demo: its own data folder, socket and port on
+# loopback, started as the current user's server and stopped by mariadb_stop. The tests read
+# the connection from MORVENTO_MYSQL_* variables.
+
+mariadb_start() {
+  local dir=$1
+  export MORVENTO_MYSQL_DIR=$dir
+  export MORVENTO_MYSQL_SOCKET=$dir/mysqld.sock
+  export MORVENTO_MYSQL_PORT=${MORVENTO_MYSQL_PORT:-33061}
+  export MORVENTO_MYSQL_HOST=127.0.0.1
+  export MORVENTO_MYSQL_USER=root
+  export MORVENTO_MYSQL_PASSWORD=${MORVENTO_MYSQL_PASSWORD:-morvento-test}
+  mkdir -p "$dir"
+  local user_opt=()
+  if [ "$(id -u)" = 0 ]; then
+    user_opt=(--user=root)
+  fi
+  if [ ! -d "$dir/data/mysql" ]; then
+    mariadb-install-db "${user_opt[@]}" --datadir="$dir/data" --auth-root-authentication-method=normal \
+      --skip-test-db >"$dir/install.log" 2>&1
+  fi
+  mariadbd "${user_opt[@]}" --no-defaults --datadir="$dir/data" --socket="$MORVENTO_MYSQL_SOCKET" \
+    --port="$MORVENTO_MYSQL_PORT" --bind-address=127.0.0.1 --pid-file="$dir/mysqld.pid" \
+    --log-error="$dir/error.log" --skip-log-bin --innodb-buffer-pool-size=64M \
+    --character-set-server=latin1 --collation-server=latin1_bin &
+  local i
+  for i in $(seq 1 60); do
+    if mariadb-admin --socket="$MORVENTO_MYSQL_SOCKET" -uroot ping >/dev/null 2>&1 ||
+       mariadb-admin --socket="$MORVENTO_MYSQL_SOCKET" -uroot -p"$MORVENTO_MYSQL_PASSWORD" ping >/dev/null 2>&1; then
+      break
+    fi
+    sleep 1
+  done
+  # Root gets a password and a loopback TCP account, as the ODBC connector connects over TCP.
+  mariadb --socket="$MORVENTO_MYSQL_SOCKET" -uroot -p"$MORVENTO_MYSQL_PASSWORD" -e "SELECT 1" >/dev/null 2>&1 ||
+    mariadb --socket="$MORVENTO_MYSQL_SOCKET" -uroot -e "
+      ALTER USER 'root'@'localhost' IDENTIFIED BY '$MORVENTO_MYSQL_PASSWORD';
+      CREATE USER IF NOT EXISTS 'root'@'127.0.0.1' IDENTIFIED BY '$MORVENTO_MYSQL_PASSWORD';
+      GRANT ALL PRIVILEGES ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION;
+      FLUSH PRIVILEGES;"
+  echo "MariaDB running on 127.0.0.1:$MORVENTO_MYSQL_PORT (data in $dir/data)"
+}
+
+mariadb_stop() {
+  if [ -n "${MORVENTO_MYSQL_SOCKET:-}" ] && [ -S "$MORVENTO_MYSQL_SOCKET" ]; then
+    mariadb-admin --socket="$MORVENTO_MYSQL_SOCKET" -uroot -p"$MORVENTO_MYSQL_PASSWORD" shutdown >/dev/null 2>&1 || true
+  fi
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need (Debian 12, as root), starts a private MariaDB
+# server for the SQL tests, builds the sanitizer build with clang (fuzz targets linked with
+# libFuzzer) and runs every test with ctest. Exits non-zero on any failure.
+#
+#   tools/test.sh            # everything
+#   BUILD_DIR=build-x tools/test.sh
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-test}
+
+# shellcheck source=tools/packages.sh
+source "$root/tools/packages.sh"
+install_packages "${MORVENTO_BUILD_PACKAGES[@]}" "${MORVENTO_TEST_PACKAGES[@]}"
+
+# shellcheck source=tools/mariadb.sh
+source "$root/tools/mariadb.sh"
+mariadb_start "$build/mariadb"
+trap mariadb_stop EXIT
+
+export CC=clang CXX=clang++
+cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DMORVENTO_SANITIZE=ON \
+  -DMORVENTO_FUZZ=ON \
+  -DMORVENTO_BENCH=ON >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+cd "$build"
+ctest --output-on-failure -j "$(nproc)" --timeout 600
