@@ -19,17 +19,20 @@ mariadb_start() {
     mariadb-install-db "${user_opt[@]}" --datadir="$dir/data" --auth-root-authentication-method=normal \
       --skip-test-db >"$dir/install.log" 2>&1
   fi
-  mariadbd "${user_opt[@]}" --no-defaults --datadir="$dir/data" --socket="$MORVENTO_MYSQL_SOCKET" \
+  # --no-defaults must come first; the server is detached (own session, no inherited output)
+  # so that a test runner reading this shell's output is never held open by it.
+  setsid mariadbd --no-defaults "${user_opt[@]}" --datadir="$dir/data" --socket="$MORVENTO_MYSQL_SOCKET" \
     --port="$MORVENTO_MYSQL_PORT" --bind-address=127.0.0.1 --pid-file="$dir/mysqld.pid" \
     --log-error="$dir/error.log" --skip-log-bin --innodb-buffer-pool-size=64M \
-    --character-set-server=latin1 --collation-server=latin1_bin &
+    --character-set-server=latin1 --collation-server=latin1_bin \
+    </dev/null >>"$dir/mysqld.out" 2>&1 &
   local i
-  for i in $(seq 1 60); do
+  for i in $(seq 1 300); do
     if mariadb-admin --socket="$MORVENTO_MYSQL_SOCKET" -uroot ping >/dev/null 2>&1 ||
        mariadb-admin --socket="$MORVENTO_MYSQL_SOCKET" -uroot -p"$MORVENTO_MYSQL_PASSWORD" ping >/dev/null 2>&1; then
       break
     fi
-    sleep 1
+    sleep 0.1
   done
   # Root gets a password and a loopback TCP account, as the ODBC connector connects over TCP.
   mariadb --socket="$MORVENTO_MYSQL_SOCKET" -uroot -p"$MORVENTO_MYSQL_PASSWORD" -e "SELECT 1" >/dev/null 2>&1 ||
@@ -45,4 +48,10 @@ mariadb_stop() {
   if [ -n "${MORVENTO_MYSQL_SOCKET:-}" ] && [ -S "$MORVENTO_MYSQL_SOCKET" ]; then
     mariadb-admin --socket="$MORVENTO_MYSQL_SOCKET" -uroot -p"$MORVENTO_MYSQL_PASSWORD" shutdown >/dev/null 2>&1 || true
   fi
+  # Wait for the server to go, so that a next start finds its port and data folder free.
+  local pid_file=${MORVENTO_MYSQL_DIR:-}/mysqld.pid i
+  for i in $(seq 1 100); do
+    [ -n "${MORVENTO_MYSQL_DIR:-}" ] && [ -f "$pid_file" ] || break
+    sleep 0.1
+  done
 }
