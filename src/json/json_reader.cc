@@ -11,6 +11,14 @@ using xbase::Structure;
 using xbase::Value;
 using xbase::ValueArray;
 
+// Each nesting level rescans its own part of the text. Requests nest two or three levels; a
+// text nested deeper than this is hostile, and its deeper levels are read as empty, so that
+// neither the stack nor the scanning time can be exhausted.
+constexpr int kMaxNesting = 64;
+
+std::shared_ptr<Structure> ScanObject(std::string_view text, int depth);
+std::shared_ptr<ValueArray> ScanArray(std::string_view text, int depth);
+
 bool BeginsWith(std::string_view s, std::string_view word) {
   return s.size() >= word.size() && s.compare(0, word.size(), word) == 0;
 }
@@ -25,6 +33,8 @@ std::string QuotedText(std::string_view value) {
 // Scanner of one object level (CREATEJSONOBJECT with its inner step ADDJSONFIELD).
 class ObjectScanner {
  public:
+  explicit ObjectScanner(int depth) : depth_(depth) {}
+
   std::shared_ptr<Structure> Scan(std::string_view text) {
     const std::string inside = DelCaracteres(text, false);
     for (char c : inside) Step(c);
@@ -81,9 +91,9 @@ class ObjectScanner {
     } else if (BeginsWith(word, "NULL")) {
       object_->Add(name, "OBJECT", Value());
     } else if (BeginsWith(v, "{")) {
-      object_->Add(name, "OBJECT", Value(CreateJsonObject(v)));
+      object_->Add(name, "OBJECT", Value(ScanObject(v, depth_ + 1)));
     } else if (BeginsWith(v, "[")) {
-      object_->Add(name, "ARRAY", Value(CreateJsonArray(v)));
+      object_->Add(name, "ARRAY", Value(ScanArray(v, depth_ + 1)));
     } else {
       object_->Add(name, "NUMERIC", Value(xbase::ParseDecimal(xbase::AllTrim(v))));
     }
@@ -91,6 +101,7 @@ class ObjectScanner {
     value_.clear();
   }
 
+  int depth_;
   std::shared_ptr<Structure> object_ = std::make_shared<Structure>();
   std::string name_;
   std::string value_;
@@ -109,6 +120,8 @@ class ObjectScanner {
 // Scanner of one array level (CREATEJSONARRAY with its inner step ADDARRAYVALUE).
 class ArrayScanner {
  public:
+  explicit ArrayScanner(int depth) : depth_(depth) {}
+
   std::shared_ptr<ValueArray> Scan(std::string_view text) {
     const std::string inside = DelCaracteres(text, false);
     for (char c : inside) Step(c);
@@ -150,13 +163,14 @@ class ArrayScanner {
     } else {
       const std::string inner = DelCaracteres(value, true);
       if (BeginsWith(inner, "{")) {
-        array_->push_back(Value(CreateJsonObject(inner)));
+        array_->push_back(Value(ScanObject(inner, depth_ + 1)));
       } else {
         array_->push_back(Value(xbase::ParseDecimal(xbase::AllTrim(inner))));
       }
     }
   }
 
+  int depth_;
   std::shared_ptr<ValueArray> array_ = std::make_shared<ValueArray>();
   std::string value_;
   bool in_quote_ = false;
@@ -165,6 +179,16 @@ class ArrayScanner {
   bool value_done_ = false;
   int brace_depth_ = 0;
 };
+
+std::shared_ptr<Structure> ScanObject(std::string_view text, int depth) {
+  if (depth > kMaxNesting) return std::make_shared<Structure>();
+  return ObjectScanner(depth).Scan(text);
+}
+
+std::shared_ptr<ValueArray> ScanArray(std::string_view text, int depth) {
+  if (depth > kMaxNesting) return std::make_shared<ValueArray>();
+  return ArrayScanner(depth).Scan(text);
+}
 
 }  // namespace
 
@@ -184,11 +208,11 @@ std::string DelCaracteres(std::string_view text, bool keep_brackets) {
 }
 
 std::shared_ptr<xbase::Structure> CreateJsonObject(std::string_view text) {
-  return ObjectScanner().Scan(text);
+  return ScanObject(text, 0);
 }
 
 std::shared_ptr<xbase::ValueArray> CreateJsonArray(std::string_view text) {
-  return ArrayScanner().Scan(text);
+  return ScanArray(text, 0);
 }
 
 }  // namespace morvento::json

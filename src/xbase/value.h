@@ -35,17 +35,17 @@ class Value {
  public:
   enum class Type { kNil, kCharacter, kNumeric, kDate, kLogical, kArray, kObject };
 
-  Value() = default;  // NIL
-  Value(std::string text) : data_(std::move(text)) {}  // NOLINT: values convert implicitly
+  Value() = default;                                          // NIL
+  Value(std::string text) : data_(std::move(text)) {}         // NOLINT: values convert implicitly
   Value(std::string_view text) : data_(std::string(text)) {}  // NOLINT
-  Value(const char* text) : data_(std::string(text)) {}  // NOLINT
-  Value(double number) : data_(Numeric{number}) {}  // NOLINT
-  Value(int number) : data_(Numeric{static_cast<double>(number)}) {}  // NOLINT
+  Value(const char* text) : data_(std::string(text)) {}       // NOLINT
+  Value(double number) : data_(Numeric{number}) {}            // NOLINT
+  Value(int number) : data_(Numeric{static_cast<double>(number)}) {}      // NOLINT
   Value(int64_t number) : data_(Numeric{static_cast<double>(number)}) {}  // NOLINT
-  Value(Numeric number) : data_(number) {}  // NOLINT
-  Value(Date date) : data_(date) {}  // NOLINT
-  Value(bool logical) : data_(logical) {}  // NOLINT
-  Value(std::shared_ptr<ValueArray> array) : data_(std::move(array)) {}  // NOLINT
+  Value(Numeric number) : data_(number) {}                                // NOLINT
+  Value(Date date) : data_(date) {}                                       // NOLINT
+  Value(bool logical) : data_(logical) {}                                 // NOLINT
+  Value(std::shared_ptr<ValueArray> array) : data_(std::move(array)) {}   // NOLINT
   Value(std::shared_ptr<Structure> object) : data_(std::move(object)) {}  // NOLINT
 
   static Value NewArray(ValueArray items = {});

@@ -1,0 +1,23 @@
+#include "json/json_text.h"
+
+#include <gtest/gtest.h>
+
+namespace morvento::json {
+namespace {
+
+TEST(JsonFormat, EscapesBackslashesThenQuotes) {
+  EXPECT_EQ(JsonFormat("a\\b\"c"), "a\\\\b\\\"c");
+  EXPECT_EQ(JsonFormat("\\\"").size(), 4u);
+  EXPECT_EQ(JsonFormat("tab\there \xE1"), "tab\there \xE1");  // nothing else is touched
+}
+
+TEST(JsonToDate, ReadsTheFirstTenCharacters) {
+  EXPECT_EQ(JsonToDate("2024-05-31T10:00:00Z"), xbase::Date::FromCivil(2024, 5, 31));
+  EXPECT_EQ(JsonToDate("2024-05-31"), xbase::Date::FromCivil(2024, 5, 31));
+  EXPECT_TRUE(JsonToDate("2024-02-30").empty());
+  EXPECT_TRUE(JsonToDate("31/05/2024").empty());
+  EXPECT_TRUE(JsonToDate("").empty());
+}
+
+}  // namespace
+}  // namespace morvento::json

@@ -1,0 +1,27 @@
+#include "request/log_line.h"
+
+#include <gtest/gtest.h>
+
+#include "xbase/text.h"
+
+namespace morvento::request {
+namespace {
+
+using xbase::operator""_cp1252;
+
+TEST(LogLine, DateBlankTimeMessageCrLf) {
+  platform::FixedClock clock({2024, 3, 7, 9, 5, 3});
+  EXPECT_EQ(LogLine(clock, xbase::DateSettings::Process(),
+                    "Error. No se encuentra el elemento de intercambio."),
+            "07/03/2024 09:05:03Error. No se encuentra el elemento de intercambio.\r\n");
+  // A message that begins with a blank keeps it.
+  EXPECT_EQ(LogLine(clock, xbase::DateSettings::Process(),
+                    " No se encuentra la unidad o la ruta es inválida..."_cp1252),
+            "07/03/2024 09:05:03 No se encuentra la unidad o la ruta es inv\xE1lida...\r\n");
+  // Before the process settings, dates are written mm/dd/yy.
+  EXPECT_EQ(LogLine(clock, xbase::DateSettings::Initial(), "P1 es Nil."),
+            "03/07/24 09:05:03P1 es Nil.\r\n");
+}
+
+}  // namespace
+}  // namespace morvento::request
