@@ -1,0 +1,47 @@
+#include "platform/user.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace morvento::platform {
+namespace {
+
+constexpr std::size_t kMaxUserNameLength = 255;
+
+const passwd* PasswordEntry(std::vector<char>& buffer, passwd& entry) {
+  passwd* result = nullptr;
+  buffer.resize(16384);
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) != 0) return nullptr;
+  return result;
+}
+
+}  // namespace
+
+std::string CurrentUserName() {
+  std::vector<char> buffer;
+  passwd entry{};
+  const passwd* found = PasswordEntry(buffer, entry);
+  if (found == nullptr || found->pw_name == nullptr) return "";
+  std::string name = found->pw_name;
+  if (name.size() > kMaxUserNameLength) name.resize(kMaxUserNameLength);
+  return name;
+}
+
+std::string HomeFolder() {
+  if (auto home = EnvironmentValue("HOME"); home && !home->empty()) return *home;
+  std::vector<char> buffer;
+  passwd entry{};
+  const passwd* found = PasswordEntry(buffer, entry);
+  return found != nullptr && found->pw_dir != nullptr ? found->pw_dir : "";
+}
+
+std::optional<std::string> EnvironmentValue(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace morvento::platform
