@@ -1,0 +1,142 @@
+#include "platform/windows_path.h"
+
+#include <vector>
+
+#include "platform/platform_error.h"
+
+namespace morvento::platform {
+namespace {
+
+// Folds a Windows-1252 byte to upper case: ASCII letters and the Latin-1 letters
+// 0xE0..0xFE (except the division sign 0xF7), plus the three 0x9A/0x9C/0x9E pairs and ÿ.
+unsigned char FoldCase(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
+  if (c == 0x9A || c == 0x9C || c == 0x9E) return static_cast<unsigned char>(c - 0x10);
+  if (c == 0xFF) return 0x9F;
+  return c;
+}
+
+std::string_view Trim(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(" \t\r");
+  return s.substr(first, last - first + 1);
+}
+
+std::vector<std::string_view> SplitComponents(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+bool NamesEqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+DriveMap DriveMap::FromIniFile(FileSystem& fs, const std::string& ini_path) {
+  if (!fs.Exists(ini_path)) return DriveMap();
+  auto file = fs.Open(ini_path, OpenMode::kReadOnly);
+  std::string text(file->Size(), '\0');
+  const std::size_t got =
+      file->ReadAt(0, {reinterpret_cast<std::uint8_t*>(text.data()), text.size()});
+  text.resize(got);
+  return FromIniText(text);
+}
+
+DriveMap DriveMap::FromIniText(std::string_view text) {
+  DriveMap map;
+  bool in_drives = false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = Trim(text.substr(start, end - start));
+    start = end + 1;
+    if (line.empty() || line[0] == ';') continue;
+    if (line.front() == '[') {
+      const auto close = line.find(']');
+      in_drives = close != std::string_view::npos &&
+                  NamesEqualIgnoringCase(Trim(line.substr(1, close - 1)), "Drives");
+      continue;
+    }
+    const auto equals = line.find('=');
+    if (!in_drives || equals == std::string_view::npos) continue;
+    std::string_view key = Trim(line.substr(0, equals));
+    if (key.size() == 2 && key[1] == ':') key.remove_suffix(1);
+    const std::string_view folder = Trim(line.substr(equals + 1));
+    if (key.size() == 1 && !folder.empty()) map.Set(key[0], std::string(folder));
+  }
+  return map;
+}
+
+void DriveMap::Set(char letter, std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  folders_[static_cast<char>(FoldCase(static_cast<unsigned char>(letter)))] = std::move(folder);
+}
+
+std::optional<std::string> DriveMap::Folder(char letter) const {
+  const auto it = folders_.find(static_cast<char>(FoldCase(static_cast<unsigned char>(letter))));
+  if (it == folders_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> FindEntryIgnoringCase(FileSystem& fs, const std::string& folder,
+                                                 std::string_view name) {
+  const std::string listed = folder.empty() ? "." : folder;
+  if (fs.Exists(folder.empty() ? std::string(name) : folder + "/" + std::string(name))) {
+    return std::string(name);
+  }
+  if (!fs.IsDirectory(listed)) return std::nullopt;
+  for (const DirectoryEntry& entry : fs.ListDirectory(listed)) {
+    if (NamesEqualIgnoringCase(entry.name, name)) return entry.name;
+  }
+  return std::nullopt;
+}
+
+std::string ResolveWindowsPath(FileSystem& fs, std::string_view written, const DriveMap& drives) {
+  std::string resolved;
+  std::string_view rest = written;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    const auto folder = drives.Folder(rest[0]);
+    if (!folder) {
+      throw PlatformError("resolve", std::string(written), 0,
+                          std::string("no folder is mapped to drive ") + rest[0] + ":");
+    }
+    resolved = *folder;
+    rest.remove_prefix(2);
+  } else if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
+    resolved = "/";
+  }
+  bool matching = true;  // once a component is missing, the rest cannot exist either
+  for (std::string_view part : SplitComponents(rest)) {
+    std::string name(part);
+    if (part != "." && part != ".." && matching) {
+      const auto found = FindEntryIgnoringCase(fs, resolved, part);
+      if (found) {
+        name = *found;
+      } else {
+        matching = false;
+      }
+    }
+    if (!resolved.empty() && resolved.back() != '/') resolved += '/';
+    resolved += name;
+  }
+  return resolved.empty() ? std::string(".") : resolved;
+}
+
+}  // namespace morvento::platform
