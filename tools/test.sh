@@ -16,8 +16,8 @@ install_packages "${MORVENTO_BUILD_PACKAGES[@]}" "${MORVENTO_TEST_PACKAGES[@]}"
 
 # shellcheck source=tools/mariadb.sh
 source "$root/tools/mariadb.sh"
-mariadb_start "$build/mariadb"
 trap mariadb_stop EXIT
+mariadb_start "$build/mariadb"
 
 export CC=clang CXX=clang++
 cmake -S "$root" -B "$build" -G Ninja \
