@@ -21,7 +21,7 @@ inline constexpr int kFirstMeasuredCode = 32;
 inline constexpr int kLastMeasuredCode = 255;
 inline constexpr int kStylesPerFamily = 4;
 inline constexpr std::size_t kWidthsPerRecord =
-    (kLastMeasuredCode - kFirstMeasuredCode + 1) * kStylesPerFamily;  // 896
+    (kLastMeasuredCode - kFirstMeasuredCode + 1) * kStylesPerFamily;    // 896
 inline constexpr std::size_t kWidthRecordBytes = kWidthsPerRecord * 2;  // 1792
 
 // Record numbers (1-based, as the file is described).
