@@ -1,0 +1,130 @@
+// `TSQLQUERY`: a dataset over one SELECT on the shared connection. The rows are fetched whole
+// into a client-side cursor and searched, filtered and sorted there; writes are collected and
+// sent as one INSERT or UPDATE keyed by the table's server-filled `KeyId` column.
+//
+// Edit states (kept by UnLock, which always returns to idle):
+//   idle --BlockREc--> editing the current row (pending changes emptied unless a new row waits)
+//   idle --AppendBlank--> new row requested (pending changes emptied)
+//   either --UnLock--> idle: a new row is inserted empty ("Insert into T () values ()"), its
+//     KeyId kept in nKeyIDUpdate; then the pending pairs go out as one
+//     "Update T set c=v,... where KeyID=k". The pending list survives UnLock.
+#ifndef MORVENTO_SQL_SQL_QUERY_H_
+#define MORVENTO_SQL_SQL_QUERY_H_
+
+#include <string>
+#include <vector>
+
+#include "sql/catalogue.h"
+#include "sql/data_source.h"
+#include "sql/dataset.h"
+#include "sql/result_set.h"
+
+namespace morvento::sql {
+
+// One column of `DBStruct`: name (upper case), type letter, length, decimals.
+struct FieldDescription {
+  std::string name;
+  char type = 'C';
+  int length = 0;
+  int decimals = 0;
+};
+
+class SqlQuery final : public Dataset {
+ public:
+  // `table` becomes cTable and cTableName; `name` the dataset name.
+  SqlQuery(SqlDataSource& data_source, const Catalogue& catalogue, std::string table,
+           std::string name);
+
+  std::string ClassName() const override { return "TSqlQuery"; }
+  int Select() override;
+  std::string OrdSetFocus(std::optional<std::string_view> tag = std::nullopt,
+                          bool sort = false) override;
+  bool Seek(const xbase::Value& key) override;
+  bool Found() const override { return found_; }
+  void Skip(int count = 1) override;
+  bool Eof() const override { return !open_ || position_ >= view_.size(); }
+  void GoTop() override;
+  bool ReQuery(std::string_view columns, std::string_view condition = "",
+               std::string_view extra = "", const xbase::ValueArray& values = {}) override;
+  bool Locate(std::string_view condition, bool continue_search = false) override;
+  bool BlockREc() override;
+  bool AppendBlank() override;
+  void Replace(std::string_view field, const xbase::Value& value) override;
+  bool UnLock() override;
+  void GetValues(const ValuePairs& pairs, const AssignVariable& assign) override;
+  bool ValidField(std::string_view field) override;
+  bool Zap() override;
+  xbase::Value Field(std::string_view name) const override;
+  void Close() override;
+  void Destroy() override { Close(); }
+
+  // Column access by 1-based position, with the conversions of the column kinds.
+  xbase::Value FieldGet(int position) const;
+  void FieldPut(int position, const xbase::Value& value);
+  int FieldPos(std::string_view name) const;  // 1-based, 0 when absent
+  const std::vector<ColumnInfo>& columns() const { return result_.columns; }
+  std::size_t RowCount() const { return view_.size(); }
+
+  bool Open();
+  bool Reconectar();
+  bool UnLockLote(bool fetch_back);
+  void UnLockTemp() { stop_fields_ = true; }
+  std::optional<int64_t> RecNo() const;
+  void GoTo(int64_t key_id);
+  bool Delete();
+  // An ADO filter on the fetched rows; returns the previous one.
+  std::string SetFilter(std::string_view condition);
+  void SetFilterTo() { SetFilter(""); }
+  // Sorts the fetched rows by a column list ("A,B DESC").
+  void Sort(std::string_view order);
+  std::vector<FieldDescription> DBStruct();
+  bool LockSql();
+  bool UnLockSql();
+  bool AddUniqueTag(const std::string& name, const std::vector<std::string>& columns);
+  // Re-reads the rows with the last statement.
+  bool Refresh();
+
+  int64_t nKeyIDUpdate() const { return key_id_update_; }
+  const std::string& cTags() const { return tags_; }
+  const std::string& cTable() const { return table_; }
+  const std::string& cTableName() const { return table_name_; }
+  const std::string& cDataSetName() const { return dataset_name_; }
+  const std::string& cSelect() const { return statement_; }
+  void set_fields_only(std::vector<std::string> fields) { fields_only_ = std::move(fields); }
+  SqlDataSource& data_source() { return data_source_; }
+
+ private:
+  bool RunStatement();
+  bool RefreshCurrent();
+  std::optional<int64_t> CurrentKeyId() const;
+  bool InsertEmptyRow();
+  void RebuildView();
+  Row* CurrentRow();
+  const Row* CurrentRow() const;
+
+  SqlDataSource& data_source_;
+  const Catalogue& catalogue_;
+  std::string table_;         // cTable
+  std::string table_name_;    // cTableName
+  std::string dataset_name_;  // cDataSetName
+  std::string statement_;     // cSelect, "?" marks replaced
+  bool open_ = false;
+  bool found_ = false;
+  bool append_blank_ = false;
+  bool block_rec_ = false;
+  bool stop_fields_ = false;
+  std::string tags_;          // cTags
+  std::string tag_name_;      // cNomTags
+  std::string filter_;
+  std::vector<std::pair<std::string, xbase::Value>> pending_;  // aFieldsReplace
+  std::vector<std::string> fields_only_;                       // aFieldsOnly
+  std::vector<FieldDescription> struct_;                       // aStruct
+  int64_t key_id_update_ = 0;
+  ResultSet result_;
+  std::vector<std::size_t> view_;  // rows in cursor order after filter and sort
+  std::size_t position_ = 0;
+};
+
+}  // namespace morvento::sql
+
+#endif  // MORVENTO_SQL_SQL_QUERY_H_
