@@ -10,8 +10,9 @@
 
 namespace morvento::json {
 
-// Every backslash doubled, then every double quote preceded by a backslash. Nothing else is
-// escaped: control characters and bytes above 127 pass through.
+// Every backslash doubled and every double quote preceded by a backslash. Bytes below 0x20
+// would make the answer invalid JSON, so they are escaped too (\n, \r, \t, else \u00XX);
+// bytes above 127 pass through (answers are Windows-1252 texts).
 std::string JsonFormat(std::string_view text);
 
 // The first ten characters without their "-", read as yyyymmdd ("2024-05-31T10:00:00Z" is

@@ -8,7 +8,12 @@ namespace {
 TEST(JsonFormat, EscapesBackslashesThenQuotes) {
   EXPECT_EQ(JsonFormat("a\\b\"c"), "a\\\\b\\\"c");
   EXPECT_EQ(JsonFormat("\\\"").size(), 4u);
-  EXPECT_EQ(JsonFormat("tab\there \xE1"), "tab\there \xE1");  // nothing else is touched
+  EXPECT_EQ(JsonFormat("plain \xE1\xF1"), "plain \xE1\xF1");  // bytes above 127 pass
+}
+
+TEST(JsonFormat, ControlBytesAreEscapedSoAnswersStayJson) {
+  EXPECT_EQ(JsonFormat("a\r\nb\tc"), "a\\r\\nb\\tc");
+  EXPECT_EQ(JsonFormat(std::string("x\x01\x1Fy\0", 5)), "x\\u0001\\u001Fy\\u0000");
 }
 
 TEST(JsonToDate, ReadsTheFirstTenCharacters) {
