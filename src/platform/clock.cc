@@ -1,6 +1,8 @@
 #include "platform/clock.h"
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace morvento::platform {
 
@@ -10,6 +12,10 @@ CivilTime SystemClock::Now() const {
   localtime_r(&now, &local);
   return CivilTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                    local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+void SystemClock::SleepFor(int milliseconds) const {
+  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 }  // namespace morvento::platform

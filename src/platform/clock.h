@@ -19,12 +19,15 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual CivilTime Now() const = 0;
+  // Waits; the fixed clock of tests only counts the time it was asked to wait.
+  virtual void SleepFor(int milliseconds) const = 0;
 };
 
 // The machine's local time.
 class SystemClock final : public Clock {
  public:
   CivilTime Now() const override;
+  void SleepFor(int milliseconds) const override;
 };
 
 // Always answers the time it was given.
@@ -32,10 +35,14 @@ class FixedClock final : public Clock {
  public:
   explicit FixedClock(CivilTime t) : time_(t) {}
   CivilTime Now() const override { return time_; }
+  void SleepFor(int milliseconds) const override { slept_ms_ += milliseconds; }
   void Set(CivilTime t) { time_ = t; }
+  // The total of the waits asked for so far.
+  long slept_ms() const { return slept_ms_; }
 
  private:
   CivilTime time_;
+  mutable long slept_ms_ = 0;
 };
 
 }  // namespace morvento::platform
