@@ -31,7 +31,8 @@ class IniFile {
   // The section names in file order.
   std::vector<std::string> SectionNames() const;
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
-  std::string GetOr(std::string_view section, std::string_view key, std::string_view fallback) const;
+  std::string GetOr(std::string_view section, std::string_view key,
+                    std::string_view fallback) const;
 
   // Sets a key, adding the section or key at its end when missing.
   void Set(std::string_view section, std::string_view key, std::string_view value);

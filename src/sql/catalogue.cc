@@ -110,8 +110,8 @@ std::optional<TagMatch> Catalogue::FindTag(std::string_view table, std::string_v
 void Catalogue::SetMirrored(const std::vector<std::pair<std::string, std::string>>& rows) {
   mirrored_.clear();
   for (const auto& [table, key] : rows) {
-    mirrored_.push_back(xbase::Upper(xbase::AllTrim(table) + std::string(kEntrySeparator) +
-                                     xbase::AllTrim(key)));
+    mirrored_.push_back(
+        xbase::Upper(xbase::AllTrim(table) + std::string(kEntrySeparator) + xbase::AllTrim(key)));
   }
 }
 

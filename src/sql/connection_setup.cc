@@ -90,9 +90,8 @@ SqlContext MakeSqlContext(std::string program_folder, std::string work_folder) {
   if (auto file = platform::EnvironmentValue("ODBCINSTINI"); file && file->find('/') == 0) {
     context.odbcinst_ini_path = *file;
   } else {
-    context.odbcinst_ini_path =
-        platform::EnvironmentValue("ODBCSYSINI").value_or("/etc") + "/" +
-        platform::EnvironmentValue("ODBCINSTINI").value_or("odbcinst.ini");
+    context.odbcinst_ini_path = platform::EnvironmentValue("ODBCSYSINI").value_or("/etc") + "/" +
+                                platform::EnvironmentValue("ODBCINSTINI").value_or("odbcinst.ini");
   }
   return context;
 }
@@ -207,8 +206,8 @@ std::string FindOdbcDriver(const SqlContext& context) {
   return platform::IniFile::Load(context.odbc_ini_path).GetOr(entries.front().first, "Driver", "");
 }
 
-void SaveOdbcConector(const SqlContext& context, const std::string& name,
-                      const std::string& server, const std::string& uid, const std::string& pwd,
+void SaveOdbcConector(const SqlContext& context, const std::string& name, const std::string& server,
+                      const std::string& uid, const std::string& pwd,
                       const std::string& /*database: chosen after connecting*/,
                       const std::string& port) {
   std::string driver = FindOdbcDriver(context);
@@ -291,8 +290,7 @@ std::optional<std::string> CheckExisDbNew(const std::string& name,
 }
 
 bool UpdateToMySql(SqlContext& context, const std::string& /*sql_table*/,
-                   const std::string& /*folder*/, const std::string& /*table*/,
-                   bool from_estudio) {
+                   const std::string& /*folder*/, const std::string& /*table*/, bool from_estudio) {
   // The structure update routine itself has no behaviour in this program; what remains is
   // reaching every configured database under the service account.
   if (from_estudio) return context.data_source != nullptr && context.data_source->connected();

@@ -65,9 +65,9 @@ void ConnectSql(SqlContext& context, bool no_connect = false, bool with_clones =
 void InitArrayClone(SqlContext& context);
 
 // `SAVEODBCCONECTOR`: writes the data source into the user's odbc.ini with Charset=latin1.
-void SaveOdbcConector(const SqlContext& context, const std::string& name,
-                      const std::string& server, const std::string& uid, const std::string& pwd,
-                      const std::string& database, const std::string& port);
+void SaveOdbcConector(const SqlContext& context, const std::string& name, const std::string& server,
+                      const std::string& uid, const std::string& pwd, const std::string& database,
+                      const std::string& port);
 // The driver the data sources use: MariaDB before MySQL; "" when none is installed.
 std::string FindOdbcDriver(const SqlContext& context);
 

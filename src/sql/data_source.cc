@@ -58,29 +58,43 @@ SqlError Diagnose(SQLSMALLINT type, SQLHANDLE handle, std::string operation) {
 ColumnKind KindOf(SQLSMALLINT sql_type) {
   switch (sql_type) {
     case SQL_TINYINT:
-    case SQL_BIT: return ColumnKind::kTinyInt;
-    case SQL_SMALLINT: return ColumnKind::kSmallInt;
-    case SQL_INTEGER: return ColumnKind::kInteger;
-    case SQL_BIGINT: return ColumnKind::kBigInt;
+    case SQL_BIT:
+      return ColumnKind::kTinyInt;
+    case SQL_SMALLINT:
+      return ColumnKind::kSmallInt;
+    case SQL_INTEGER:
+      return ColumnKind::kInteger;
+    case SQL_BIGINT:
+      return ColumnKind::kBigInt;
     case SQL_REAL:
     case SQL_FLOAT:
-    case SQL_DOUBLE: return ColumnKind::kDouble;
+    case SQL_DOUBLE:
+      return ColumnKind::kDouble;
     case SQL_DECIMAL:
-    case SQL_NUMERIC: return ColumnKind::kNumeric;
+    case SQL_NUMERIC:
+      return ColumnKind::kNumeric;
     case SQL_TYPE_DATE:
-    case SQL_DATE: return ColumnKind::kDate;
+    case SQL_DATE:
+      return ColumnKind::kDate;
     case SQL_TYPE_TIMESTAMP:
-    case SQL_TIMESTAMP: return ColumnKind::kDateTime;
+    case SQL_TIMESTAMP:
+      return ColumnKind::kDateTime;
     case SQL_CHAR:
-    case SQL_WCHAR: return ColumnKind::kChar;
-    case SQL_VARCHAR: return ColumnKind::kVarChar;
-    case SQL_WVARCHAR: return ColumnKind::kWideVarChar;
+    case SQL_WCHAR:
+      return ColumnKind::kChar;
+    case SQL_VARCHAR:
+      return ColumnKind::kVarChar;
+    case SQL_WVARCHAR:
+      return ColumnKind::kWideVarChar;
     case SQL_LONGVARCHAR:
-    case SQL_WLONGVARCHAR: return ColumnKind::kLongText;
+    case SQL_WLONGVARCHAR:
+      return ColumnKind::kLongText;
     case SQL_BINARY:
     case SQL_VARBINARY:
-    case SQL_LONGVARBINARY: return ColumnKind::kBinary;
-    default: return ColumnKind::kOther;
+    case SQL_LONGVARBINARY:
+      return ColumnKind::kBinary;
+    default:
+      return ColumnKind::kOther;
   }
 }
 
@@ -165,13 +179,14 @@ ResultSet SqlDataSource::Run(std::string_view statement) {
   if (!Succeeded(rc)) throw Diagnose(SQL_HANDLE_STMT, raw, text);
   SQLSMALLINT column_count = 0;
   SQLNumResultCols(raw, &column_count);
+  if (column_count == 0) return result;  // a statement without a result set
   for (SQLSMALLINT c = 1; c <= column_count; ++c) {
     SQLCHAR name[256] = {};
     SQLSMALLINT name_length = 0, type = 0, decimals = 0, nullable = 0;
     SQLULEN size = 0;
     SQLDescribeCol(raw, c, name, sizeof name, &name_length, &type, &size, &decimals, &nullable);
-    result.columns.push_back(ColumnInfo{reinterpret_cast<char*>(name), KindOf(type),
-                                        static_cast<int>(size), decimals});
+    result.columns.push_back(
+        ColumnInfo{reinterpret_cast<char*>(name), KindOf(type), static_cast<int>(size), decimals});
   }
   std::string buffer(4096, '\0');
   while (true) {
@@ -194,10 +209,10 @@ ResultSet SqlDataSource::Run(std::string_view statement) {
           is_null = true;
           break;
         }
-        std::size_t piece = (indicator == SQL_NO_TOTAL ||
-                             indicator >= static_cast<SQLLEN>(buffer.size()))
-                                ? buffer.size() - 1
-                                : static_cast<std::size_t>(indicator);
+        std::size_t piece =
+            (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(buffer.size()))
+                ? buffer.size() - 1
+                : static_cast<std::size_t>(indicator);
         value.append(buffer.data(), piece);
         if (rc == SQL_SUCCESS) break;
       }

@@ -12,12 +12,12 @@ namespace morvento::sql {
 
 // Column kinds by the ADO type codes the datasets switch on.
 enum class ColumnKind : int {
-  kTinyInt = 16,    // logical flags (BOOL = tinyint(1))
+  kTinyInt = 16,  // logical flags (BOOL = tinyint(1))
   kSmallInt = 2,
   kInteger = 3,
   kBigInt = 20,
   kDouble = 5,
-  kNumeric = 131,   // DECIMAL / NUMERIC
+  kNumeric = 131,  // DECIMAL / NUMERIC
   kDate = 133,
   kDateTime = 135,
   kChar = 129,
@@ -31,7 +31,7 @@ enum class ColumnKind : int {
 struct ColumnInfo {
   std::string name;
   ColumnKind kind = ColumnKind::kOther;
-  int width = 0;     // characters for text, digits for numbers
+  int width = 0;  // characters for text, digits for numbers
   int decimals = 0;
 };
 

@@ -11,10 +11,12 @@ namespace {
 bool LikeMatch(std::string_view text, std::string_view pattern) {
   std::size_t t = 0, p = 0, star = std::string_view::npos, mark = 0;
   auto same = [](char a, char b) {
-    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+    return std::toupper(static_cast<unsigned char>(a)) ==
+           std::toupper(static_cast<unsigned char>(b));
   };
   while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '_' || (pattern[p] != '%' && same(pattern[p], text[t])))) {
+    if (p < pattern.size() &&
+        (pattern[p] == '_' || (pattern[p] != '%' && same(pattern[p], text[t])))) {
       ++t;
       ++p;
     } else if (p < pattern.size() && pattern[p] == '%') {
@@ -38,8 +40,10 @@ bool IsNumericKind(ColumnKind kind) {
     case ColumnKind::kInteger:
     case ColumnKind::kBigInt:
     case ColumnKind::kDouble:
-    case ColumnKind::kNumeric: return true;
-    default: return false;
+    case ColumnKind::kNumeric:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -48,8 +52,9 @@ bool IsNumericKind(ColumnKind kind) {
 std::optional<RowCondition> RowCondition::Parse(std::string_view text, const ResultSet& rows) {
   std::string trimmed = xbase::AllTrim(text);
   std::size_t name_end = 0;
-  while (name_end < trimmed.size() &&
-         (std::isalnum(static_cast<unsigned char>(trimmed[name_end])) || trimmed[name_end] == '_')) {
+  while (
+      name_end < trimmed.size() &&
+      (std::isalnum(static_cast<unsigned char>(trimmed[name_end])) || trimmed[name_end] == '_')) {
     ++name_end;
   }
   RowCondition condition;
@@ -76,7 +81,8 @@ std::optional<RowCondition> RowCondition::Parse(std::string_view text, const Res
   if (!matched) return std::nullopt;
   rest = xbase::AllTrim(rest);
   if (rest.size() >= 2 && rest.front() == '\'' && rest.back() == '\'') {
-    condition.literal_ = xbase::ReplaceAll(std::string_view(rest).substr(1, rest.size() - 2), "''", "'");
+    condition.literal_ =
+        xbase::ReplaceAll(std::string_view(rest).substr(1, rest.size() - 2), "''", "'");
   } else if (!rest.empty()) {
     char* end = nullptr;
     std::strtod(rest.c_str(), &end);
@@ -96,20 +102,28 @@ bool RowCondition::Matches(const Row& row) const {
   if (op_ == Op::kLike) return LikeMatch(*cell, literal_);
   int order = 0;
   if (numeric_) {
-    double left = std::strtod(cell->c_str(), nullptr), right = std::strtod(literal_.c_str(), nullptr);
+    double left = std::strtod(cell->c_str(), nullptr),
+           right = std::strtod(literal_.c_str(), nullptr);
     order = left < right ? -1 : left > right ? 1 : 0;
   } else {
     std::string left = xbase::RTrim(*cell), right = xbase::RTrim(literal_);
     order = left.compare(right) < 0 ? -1 : left.compare(right) > 0 ? 1 : 0;
   }
   switch (op_) {
-    case Op::kEqual: return order == 0;
-    case Op::kNotEqual: return order != 0;
-    case Op::kLess: return order < 0;
-    case Op::kGreater: return order > 0;
-    case Op::kLessEqual: return order <= 0;
-    case Op::kGreaterEqual: return order >= 0;
-    case Op::kLike: break;
+    case Op::kEqual:
+      return order == 0;
+    case Op::kNotEqual:
+      return order != 0;
+    case Op::kLess:
+      return order < 0;
+    case Op::kGreater:
+      return order > 0;
+    case Op::kLessEqual:
+      return order <= 0;
+    case Op::kGreaterEqual:
+      return order >= 0;
+    case Op::kLike:
+      break;
   }
   return false;
 }

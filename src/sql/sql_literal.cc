@@ -39,14 +39,29 @@ std::string EscapeString(std::string_view text) {
   out.reserve(text.size() + 8);
   for (char c : text) {
     switch (c) {
-      case '\0': out += "\\0"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\\': out += "\\\\"; break;
-      case '\'': out += "\\'"; break;
-      case '"': out += "\\\""; break;
-      case '\x1a': out += "\\Z"; break;
-      default: out += c;
+      case '\0':
+        out += "\\0";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\'':
+        out += "\\'";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\x1a':
+        out += "\\Z";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -54,9 +69,12 @@ std::string EscapeString(std::string_view text) {
 
 std::string TransValue(const xbase::Value& value, bool is_memo) {
   switch (value.type()) {
-    case xbase::Value::Type::kNil: return "NULL";
-    case xbase::Value::Type::kNumeric: return NumberText(value);
-    case xbase::Value::Type::kLogical: return value.logical() ? "1" : "0";
+    case xbase::Value::Type::kNil:
+      return "NULL";
+    case xbase::Value::Type::kNumeric:
+      return NumberText(value);
+    case xbase::Value::Type::kLogical:
+      return value.logical() ? "1" : "0";
     case xbase::Value::Type::kDate:
       return value.date().julian() == 0 ? "00000000" : xbase::Dtos(value.date());
     case xbase::Value::Type::kCharacter: {
@@ -65,7 +83,8 @@ std::string TransValue(const xbase::Value& value, bool is_memo) {
       text = xbase::ReplaceAll(text, "'", backslash_quote ? "\\'" : "''");
       return "'" + text + "'";
     }
-    default: return "NULL";
+    default:
+      return "NULL";
   }
 }
 
@@ -74,10 +93,14 @@ std::string BindLiteral(const xbase::Value& value, std::string_view prefix,
   switch (value.type()) {
     case xbase::Value::Type::kCharacter:
       return "'" + std::string(prefix) + EscapeString(value.text()) + std::string(suffix) + "'";
-    case xbase::Value::Type::kDate: return "'" + IsoDate(value.date()) + "'";
-    case xbase::Value::Type::kLogical: return value.logical() ? "1" : "0";
-    case xbase::Value::Type::kNumeric: return NumberText(value);
-    default: return "NULL";
+    case xbase::Value::Type::kDate:
+      return "'" + IsoDate(value.date()) + "'";
+    case xbase::Value::Type::kLogical:
+      return value.logical() ? "1" : "0";
+    case xbase::Value::Type::kNumeric:
+      return NumberText(value);
+    default:
+      return "NULL";
   }
 }
 
@@ -87,10 +110,14 @@ std::string QuotedLookupLiteral(const xbase::Value& value) {
       std::string text = xbase::ReplaceAll(value.text(), "\\", "\\\\");
       return "\"" + xbase::ReplaceAll(text, "\"", "\"\"") + "\"";
     }
-    case xbase::Value::Type::kDate: return "\"" + xbase::Dtos(value.date()) + "\"";
-    case xbase::Value::Type::kLogical: return value.logical() ? "\"1\"" : "\"0\"";
-    case xbase::Value::Type::kNumeric: return NumberText(value);
-    default: return "NULL";
+    case xbase::Value::Type::kDate:
+      return "\"" + xbase::Dtos(value.date()) + "\"";
+    case xbase::Value::Type::kLogical:
+      return value.logical() ? "\"1\"" : "\"0\"";
+    case xbase::Value::Type::kNumeric:
+      return NumberText(value);
+    default:
+      return "NULL";
   }
 }
 

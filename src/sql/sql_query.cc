@@ -30,16 +30,21 @@ xbase::Date ParseIsoDate(std::string_view text) {
 // A fetched cell written back in the form the server sends it.
 Cell CellOf(const xbase::Value& value) {
   switch (value.type()) {
-    case xbase::Value::Type::kNil: return std::nullopt;
-    case xbase::Value::Type::kCharacter: return value.text();
-    case xbase::Value::Type::kLogical: return std::string(value.logical() ? "1" : "0");
-    case xbase::Value::Type::kNumeric: return NumberText(value);
+    case xbase::Value::Type::kNil:
+      return std::nullopt;
+    case xbase::Value::Type::kCharacter:
+      return value.text();
+    case xbase::Value::Type::kLogical:
+      return std::string(value.logical() ? "1" : "0");
+    case xbase::Value::Type::kNumeric:
+      return NumberText(value);
     case xbase::Value::Type::kDate: {
       if (value.date().empty()) return std::nullopt;
       std::string d = xbase::Dtos(value.date());
       return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2);
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -62,12 +67,14 @@ xbase::Value SqlQuery::FieldGet(int position) const {
   const Cell* cell = row != nullptr ? &(*row)[static_cast<std::size_t>(position - 1)] : nullptr;
   const bool null = cell == nullptr || !*cell;
   switch (column.kind) {
-    case ColumnKind::kTinyInt: return !null && std::atoi((*cell)->c_str()) == 1;
+    case ColumnKind::kTinyInt:
+      return !null && std::atoi((*cell)->c_str()) == 1;
     case ColumnKind::kVarChar:
     case ColumnKind::kWideVarChar:
       return xbase::PadRight(null ? "" : xbase::AllTrim(**cell),
                              static_cast<std::size_t>(column.width));
-    case ColumnKind::kDate: return null ? xbase::Date() : ParseIsoDate(**cell);
+    case ColumnKind::kDate:
+      return null ? xbase::Date() : ParseIsoDate(**cell);
     case ColumnKind::kNumeric:
       return xbase::Numeric{null ? 0.0 : xbase::ParseDecimal(**cell),
                             static_cast<int16_t>(column.width),
@@ -78,7 +85,8 @@ xbase::Value SqlQuery::FieldGet(int position) const {
     case ColumnKind::kDouble:
       if (null) return {};
       return std::strtod((*cell)->c_str(), nullptr);
-    default: return null ? xbase::Value() : xbase::Value(**cell);
+    default:
+      return null ? xbase::Value() : xbase::Value(**cell);
   }
 }
 
@@ -150,8 +158,8 @@ void SqlQuery::GoTop() {
   if (open_) position_ = 0;
 }
 
-bool SqlQuery::ReQuery(std::string_view columns, std::string_view condition,
-                       std::string_view extra, const xbase::ValueArray& values) {
+bool SqlQuery::ReQuery(std::string_view columns, std::string_view condition, std::string_view extra,
+                       const xbase::ValueArray& values) {
   Close();
   std::string text = "Select " + std::string(columns) + " from " + table_name_;
   if (!extra.empty()) text += " " + std::string(extra);
@@ -258,8 +266,8 @@ void SqlQuery::Sort(std::string_view order) {
     int column = result_.ColumnIndex(name);
     if (column < 0) return;  // not a column list (a dBase expression key): order unchanged
     ColumnKind kind = result_.columns[static_cast<std::size_t>(column)].kind;
-    keys.push_back({column, descending, !IsText(kind) && kind != ColumnKind::kDate &&
-                                            kind != ColumnKind::kLongText});
+    keys.push_back({column, descending,
+                    !IsText(kind) && kind != ColumnKind::kDate && kind != ColumnKind::kLongText});
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
@@ -283,9 +291,7 @@ void SqlQuery::Sort(std::string_view order) {
   position_ = 0;
 }
 
-Row* SqlQuery::CurrentRow() {
-  return Eof() ? nullptr : &result_.rows[view_[position_]];
-}
+Row* SqlQuery::CurrentRow() { return Eof() ? nullptr : &result_.rows[view_[position_]]; }
 const Row* SqlQuery::CurrentRow() const {
   return Eof() ? nullptr : &result_.rows[view_[position_]];
 }
@@ -356,8 +362,8 @@ bool SqlQuery::UnLock() {
   bool posted = true;
   try {
     if (append_blank_) posted = InsertEmptyRow();
-    std::optional<int64_t> key = append_blank_ && !open_ ? std::optional<int64_t>(key_id_update_)
-                                                          : CurrentKeyId();
+    std::optional<int64_t> key =
+        append_blank_ && !open_ ? std::optional<int64_t>(key_id_update_) : CurrentKeyId();
     if (posted && !pending_.empty() && key && *key != 0) {
       std::string text = "Update " + table_name_ + " set ";
       for (std::size_t i = 0; i < pending_.size(); ++i) {
@@ -416,7 +422,8 @@ bool SqlQuery::UnLockLote(bool fetch_back) {
 bool SqlQuery::Delete() {
   std::optional<int64_t> key = CurrentKeyId();
   if (!key) return false;
-  if (!data_source_.Execute("Delete from " + table_name_ + " where KeyID=" + std::to_string(*key))) {
+  if (!data_source_.Execute("Delete from " + table_name_ +
+                            " where KeyID=" + std::to_string(*key))) {
     return false;
   }
   view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(position_));
@@ -491,8 +498,8 @@ bool SqlQuery::AddUniqueTag(const std::string& name, const std::vector<std::stri
   std::string list;
   for (std::size_t i = 0; i < columns.size(); ++i) list += (i ? "," : "") + columns[i];
   bool result = true;
-  ResultSet index = data_source_.Query("show index from " + table_name_ + " where Key_name='" +
-                                       name + "'");
+  ResultSet index =
+      data_source_.Query("show index from " + table_name_ + " where Key_name='" + name + "'");
   int non_unique = index.ColumnIndex("Non_unique");
   if (!index.rows.empty()) {
     if (non_unique >= 0 && index.rows.front()[non_unique].value_or("1") == "0") {

@@ -113,8 +113,8 @@ class SqlQuery final : public Dataset {
   bool append_blank_ = false;
   bool block_rec_ = false;
   bool stop_fields_ = false;
-  std::string tags_;          // cTags
-  std::string tag_name_;      // cNomTags
+  std::string tags_;      // cTags
+  std::string tag_name_;  // cNomTags
   std::string filter_;
   std::vector<std::pair<std::string, xbase::Value>> pending_;  // aFieldsReplace
   std::vector<std::string> fields_only_;                       // aFieldsOnly
