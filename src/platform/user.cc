@@ -20,7 +20,7 @@ const passwd* PasswordEntry(std::vector<char>& buffer, passwd& entry) {
 
 }  // namespace
 
-std::string CurrentUserName() {
+std::string AccountUserName() {
   std::vector<char> buffer;
   passwd entry{};
   const passwd* found = PasswordEntry(buffer, entry);

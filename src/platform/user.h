@@ -9,7 +9,7 @@ namespace morvento::platform {
 
 // The login name of the account running the process (at most 255 bytes), "" when the system
 // knows none.
-std::string CurrentUserName();
+std::string AccountUserName();
 
 // The account's home folder ($HOME, else the password database), "" when unknown.
 std::string HomeFolder();

@@ -96,7 +96,7 @@ SqlContext MakeSqlContext(std::string program_folder, std::string work_folder) {
   return context;
 }
 
-std::string GetUserName() { return platform::CurrentUserName(); }
+std::string GetUserName() { return platform::AccountUserName(); }
 
 std::string KmxRoot() { return "kmx_root"; }
 
