@@ -1,0 +1,539 @@
+#include "documents/pdf/pdf_writer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "documents/pdf/pdf_number.h"
+#include "platform/platform_error.h"
+#include "xbase/text.h"
+
+namespace morvento::documents::pdf {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kHeader = "%PDF-1.3\r\n";
+constexpr std::string_view kPageNumberMark = "#pagenumber#";
+constexpr std::string_view kValidLinesPerInch[] = {"1", "2",  "3",  "4",  "6",
+                                                   "8", "12", "16", "24", "48"};
+constexpr int kDefaultLinesPerInch = 6;
+constexpr int kTimesBase = 1;
+constexpr int kHelveticaBase = 5;
+constexpr int kCourierBase = 9;
+constexpr int kStyles = 4;
+constexpr double kRectangleOrigin = 700;  // Pdf_Rect measures y as 700 − y
+constexpr double kPointsPerInch = 72;
+constexpr double kPi = 3.14159265358979;
+// Pending output is handed to the file in pieces of about this size.
+constexpr std::size_t kFlushSize = 64 * 1024;
+
+std::string Num(double v) { return PlainNumber(v); }
+std::string Int(std::int64_t v) { return std::to_string(v); }
+
+}  // namespace
+
+std::unique_ptr<TPdf> TPdf::New(const PdfEnvironment& env, const std::string& file_name,
+                                double report_width, double page_width, double page_height,
+                                std::string* error) {
+  std::unique_ptr<platform::File> file;
+  try {
+    file = env.file_system->Open(file_name, platform::OpenMode::kCreateOrTruncate);
+  } catch (const platform::PlatformError& e) {
+    if (error != nullptr) *error = e.what();
+    return nullptr;
+  }
+  std::unique_ptr<TPdf> pdf(new TPdf(env, std::move(file)));
+  PdfReport& r = pdf->report_;
+  r.nReportWidth = report_width;
+  r.nPageX = page_width;
+  r.nPageY = page_height;
+  r.cPageSize = GetPageType(page_width, page_height);
+  r.cPageOrient = page_height > page_width ? "P" : "L";
+  r.nBottom = page_height / kPointsPerInch * r.nLpi - 1;
+  r.aFontWidths = FontWidths::Load(*env.file_system, env.fonts_file);
+  pdf->Write(kHeader);
+  return pdf;
+}
+
+TPdf::TPdf(const PdfEnvironment& env, std::unique_ptr<platform::File> file)
+    : env_(env), file_(std::move(file)) {}
+
+TPdf::~TPdf() = default;
+
+// ---- output -------------------------------------------------------------------------------
+
+void TPdf::Write(std::string_view bytes) {
+  pending_.append(bytes);
+  report_.nDocLen += bytes.size();
+  if (pending_.size() >= kFlushSize) Flush();
+}
+
+void TPdf::Flush() {
+  if (pending_.empty()) return;
+  file_->WriteAt(
+      flushed_, std::span(reinterpret_cast<const std::uint8_t*>(pending_.data()), pending_.size()));
+  flushed_ += pending_.size();
+  pending_.clear();
+}
+
+void TPdf::BeginObject(int number) {
+  if (static_cast<std::size_t>(number) != report_.aRefs.size()) {
+    throw std::logic_error("PDF object " + Int(number) + " written out of order; expected " +
+                           Int(static_cast<std::int64_t>(report_.aRefs.size())));
+  }
+  report_.aRefs.push_back(report_.nDocLen);
+}
+
+// ---- page setup ---------------------------------------------------------------------------
+
+std::string TPdf::GetPageType(double first, double second) {
+  for (const PageSize& size : kPageSizes) {
+    if (size.width == first && size.height == second) return size.name;
+  }
+  for (const PageSize& size : kPageSizes) {
+    if (size.height == first && size.width == second) return size.name;
+  }
+  return "";  // Pdfpagesize then falls back to the first size, "LETTER"
+}
+
+void TPdf::PdfPageSize(std::string_view size_name) {
+  const PageSize* chosen = &kPageSizes[0];
+  for (const PageSize& size : kPageSizes) {
+    if (std::string_view(size.name).starts_with(size_name)) {
+      chosen = &size;
+      break;
+    }
+  }
+  report_.cPageSize = chosen->name;
+  const bool landscape = report_.cPageOrient == "L";
+  report_.nPageX = landscape ? chosen->height : chosen->width;
+  report_.nPageY = landscape ? chosen->width : chosen->height;
+}
+
+void TPdf::PdfPageOrient(std::string_view orientation) {
+  report_.cPageOrient = std::string(orientation);
+  PdfPageSize(report_.cPageSize);
+}
+
+void TPdf::PdfSetLpi(double lines_per_inch) {
+  report_.nLpi = kDefaultLinesPerInch;
+  const std::string text = Num(lines_per_inch);
+  for (std::string_view valid : kValidLinesPerInch) {
+    if (text == valid) report_.nLpi = static_cast<int>(lines_per_inch);
+  }
+  PdfPageSize(report_.cPageSize);
+}
+
+void TPdf::PdfSetFont(std::string_view family, int style, double size) {
+  const std::string name = xbase::Upper(family);
+  const int base = name.starts_with("TIMES")       ? kTimesBase
+                   : name.starts_with("HELVETICA") ? kHelveticaBase
+                                                   : kCourierBase;
+  // A style outside 0..3 would name another family's face or none at all.
+  report_.nFont = base + (style >= 0 && style < kStyles ? style : 0);
+  report_.nFontSize = size;
+  report_.aPageFonts.push_back(report_.nFont);
+  RegisterFont(report_.nFont);
+}
+
+void TPdf::RegisterFont(int font_number) {
+  if (FontPosition(font_number) == 0) {
+    report_.aFonts.emplace_back(font_number, ++report_.nNextObj);
+  }
+}
+
+int TPdf::FontPosition(int font_number) const {
+  for (std::size_t i = 0; i < report_.aFonts.size(); ++i) {
+    if (report_.aFonts[i].first == font_number) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+std::string TPdf::PdfGetFontInfoName() const {
+  const std::string_view base = kBaseFonts[report_.nFont - 1];
+  if (base.starts_with("Times")) return "Times";
+  if (base.starts_with("Helvetica")) return "Helvetica";
+  return "Courier";
+}
+
+int TPdf::PdfGetFontInfoStyle() const { return (report_.nFont - 1) % kStyles; }
+
+void TPdf::PdfDrawHeader() {
+  if (!report_.lMargins) return;
+  report_.nTop = 1;
+  report_.nLeft = 10;
+  report_.nBottom = report_.nPageY / kPointsPerInch * report_.nLpi - 1;
+  report_.lMargins = false;
+}
+
+void TPdf::PdfMargins(std::optional<double> top, std::optional<double> left,
+                      std::optional<double> bottom) {
+  if (top) report_.nTop = *top;
+  if (left) report_.nLeft = *left;
+  if (bottom) report_.nBottom = *bottom;
+  report_.lMargins = false;
+}
+
+int TPdf::PdfPageNum(int page_number) {
+  if (page_number > 0) report_.nPage = page_number;
+  return report_.nPage;
+}
+
+void TPdf::PdfInfo(std::string_view subject, std::string_view author, std::string_view keywords,
+                   std::string_view title) {
+  report_.cSubject = subject;
+  report_.cAuthor = author;
+  report_.cKeywords = keywords;
+  report_.cTitle = title;
+}
+
+// ---- text ---------------------------------------------------------------------------------
+
+std::string TPdf::PdfStringB(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\\' || c == '(' || c == ')') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+void TPdf::PdfAtSay(std::string_view text, std::optional<double> y_given, double x) {
+  std::string line(text);
+  if (const std::size_t mark = line.find(kPageNumberMark); mark != std::string::npos) {
+    line.replace(mark, kPageNumberMark.size(), Int(report_.nPage));
+  }
+  if (line.empty()) return;
+  const double y = y_given.value_or(report_.nReportLine);
+  if (report_.lUnderline) PdfUnder(line, line.size(), x, y);
+  if (report_.lOverline) PdfOver(line, line.size(), x, y);
+
+  PdfReport& r = report_;
+  RegisterFont(r.nFont);  // text before any font selection still names a written font
+  std::string op;
+  op.append(kCrLf).append("BT ");
+  if (r.nFont != r.nPrevFont || r.nFontSize != r.nPrevFontSize) {
+    op.append("/Fo").append(Int(FontPosition(r.nFont))).append(" ");
+    op.append(FormatPicture(r.nFontSize, kFontSizePicture)).append(" Tf ");
+    r.nPrevFont = r.nFont;
+    r.nPrevFontSize = r.nFontSize;
+  }
+  op.append(FormatPicture(x, kCoordinatePicture)).append(" ");
+  op.append(FormatPicture(y, kCoordinatePicture)).append(" Td (");
+  op.append(PdfStringB(line)).append(") Tj ET");
+  r.cPageBuffer.append(op);
+}
+
+double TPdf::PdfStrWidth(std::string_view text, std::size_t length, double font_size) const {
+  const std::string name = PdfGetFontInfoName();
+  const int record = name == "Times" ? 1 : name == "Helvetica" ? 2 : 3;
+  const int style = PdfGetFontInfoStyle();
+  if (length == 0 || length > text.size()) length = text.size();
+  double width = 0;
+  for (char c : text.substr(0, length)) {
+    if (c == ' ') width += 1;
+    width += font_size * report_.aFontWidths.Width(record, static_cast<unsigned char>(c), style) /
+             1000.0;
+  }
+  return width;
+}
+
+void TPdf::AppendLine(double x1, double y1, double x2, double y2) {
+  PdfSave();
+  PdfSetLineWidth(1);
+  PdfSetLineCap(0);
+  PdfSetDash(0, 0);
+  PdfMoveTo(x1, y1);
+  PdfLineTo(x2, y2);
+  PdfStroke();
+  PdfRestore();
+}
+
+void TPdf::PdfUnder(std::string_view text, std::size_t length, double x, double y) {
+  const double w = PdfStrWidth(text, length, report_.nFontSize);
+  if (w != 0) AppendLine(x, y, x + w, y);
+}
+
+// The overline runs along the top of the em box, one font size above the baseline.
+void TPdf::PdfOver(std::string_view text, std::size_t length, double x, double y) {
+  const double w = PdfStrWidth(text, length, report_.nFontSize);
+  const double o = report_.nFontSize;
+  if (w != 0) AppendLine(x, y + o, x + w, y + o);
+}
+
+bool TPdf::SetUnderline(bool on) { return std::exchange(report_.lUnderline, on); }
+bool TPdf::SetOverline(bool on) { return std::exchange(report_.lOverline, on); }
+
+// ---- paths and graphics state --------------------------------------------------------------
+
+void TPdf::PdfMoveTo(double x, double y) {
+  report_.cPageBuffer.append(kCrLf).append(Num(x) + " " + Num(y) + " m").append(kCrLf);
+}
+
+void TPdf::PdfLineTo(double x, double y) {
+  report_.cPageBuffer.append(kCrLf).append(Num(x) + " " + Num(y) + " l").append(kCrLf);
+}
+
+void TPdf::PdfStroke() { report_.cPageBuffer.append("S").append(kCrLf); }
+
+void TPdf::PdfRect(double x, double y, double width, double height) {
+  report_.cPageBuffer.append(kCrLf)
+      .append(Num(x) + " " + Num(kRectangleOrigin - y) + " " + Num(width) + " " + Num(height) +
+              "  re")
+      .append(kCrLf);
+}
+
+void TPdf::PdfSetLineWidth(double width) {
+  report_.cPageBuffer.append(kCrLf).append(Num(width) + " w").append(kCrLf);
+}
+
+void TPdf::PdfSetLineCap(int cap) {
+  report_.cPageBuffer.append(kCrLf).append(Int(cap) + " J").append(kCrLf);
+}
+
+void TPdf::PdfSetDash(double dash, double gap) {
+  report_.cPageBuffer.append(kCrLf);
+  if (dash == 0 && gap == 0) {
+    report_.cPageBuffer.append("[] 0 d");
+  } else {
+    report_.cPageBuffer.append("[" + Num(dash) + " " + Num(gap) + "]0 d");
+  }
+}
+
+std::string TPdf::PdfSave(bool append) {
+  std::string op = "\r\nq";
+  if (append) report_.cPageBuffer.append(op);
+  return op;
+}
+
+std::string TPdf::PdfRestore(bool append) {
+  std::string op = "\r\nQ ";
+  if (append) report_.cPageBuffer.append(op);
+  return op;
+}
+
+std::string TPdf::PdfScale(double sx, double sy, bool append) {
+  std::string op = "\r\n" + Num(sx) + " 0 0 " + Num(sy) + " 0 0 cm";
+  if (append) report_.cPageBuffer.append(op);
+  return op;
+}
+
+void TPdf::PdfTranslate(double tx, double ty) {
+  if (tx == 0 && ty == 0) return;
+  report_.cPageBuffer.append("\r\n 1 0 0 1 " + Num(tx) + " " + Num(ty) + " cm");
+}
+
+void TPdf::PdfRotate(double degrees) {
+  if (degrees == 0) return;
+  const double r = degrees * kPi / 180;
+  const double c = std::cos(r), s = std::sin(r);
+  report_.cPageBuffer.append("\r\n" + Num(c) + " " + Num(s) + " " + Num(-s) + " " + Num(c) +
+                             " 0 0 cm");
+}
+
+void TPdf::PdfClosePath() { report_.cPageBuffer.append("\r\nh"); }
+void TPdf::PdfEndPath() { report_.cPageBuffer.append("\r\nn"); }
+
+void TPdf::PdfCurveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
+  std::string op = "\r\n" + Num(x1) + " " + Num(y1) + " ";
+  if (x2 == x3 && y2 == y3) {
+    op += Num(x3) + " " + Num(y3) + " y";
+  } else {
+    op += Num(x2) + " " + Num(y2) + " " + Num(x3) + " " + Num(y3) + " c";
+  }
+  report_.cPageBuffer.append(op);
+}
+
+namespace {
+std::string ColourTriple(double red, double green, double blue) {
+  return FormatPicture(red / 255, kColourPicture) + " " +
+         FormatPicture(green / 255, kColourPicture) + " " +
+         FormatPicture(blue / 255, kColourPicture);
+}
+}  // namespace
+
+void TPdf::PdfSetRgbColor(double red, double green, double blue) {
+  const std::string rgb = ColourTriple(red, green, blue);
+  report_.cPageBuffer.append("\r\n" + rgb + " rg \r\n" + rgb + " RG ");
+}
+
+void TPdf::PdfSetRgbColorFill(double red, double green, double blue) {
+  report_.cPageBuffer.append("\r\n" + ColourTriple(red, green, blue) + " rg ");
+}
+
+// ---- pages and the document -----------------------------------------------------------------
+
+void TPdf::PdfNewPage(const NewPageOptions& options) {
+  if (page_open_) PdfClosePage();
+  const std::string size = options.size_name.value_or(report_.cPageSize);
+  const std::string orientation = options.orientation.value_or(report_.cPageOrient);
+  const double lpi = options.lines_per_inch.value_or(report_.nLpi);
+  const std::string family = options.font_family.value_or(PdfGetFontInfoName());
+  const int style = options.font_style.value_or(PdfGetFontInfoStyle());
+  const double font_size = options.font_size.value_or(report_.nFontSize);
+
+  report_.aPageFonts.clear();
+  report_.aPageImages.clear();
+  ++report_.nPage;
+  page_open_ = true;
+  PdfPageSize(size);
+  PdfPageOrient(orientation);
+  PdfSetLpi(lpi);
+  PdfSetFont(family, style, font_size);
+  PdfDrawHeader();
+  report_.nReportLine = 0;
+  report_.nPrevFont = 0;
+  report_.nPrevFontSize = 0;
+}
+
+void TPdf::WritePageObject(int number) {
+  report_.aPages.push_back(number);
+  BeginObject(number);
+  Write(Int(number) + " 0 obj\r\n<<\r\n/Type /Page /Parent 1 0 R\r\n/Resources " + Int(number + 1) +
+        " 0 R\r\n/MediaBox [ 0 0 " + FormatPicture(report_.nPageX, kCoordinatePicture) + " " +
+        FormatPicture(report_.nPageY, kCoordinatePicture) + " ]\r\n/Contents " + Int(number + 2) +
+        " 0 R\r\n>>\r\nendobj\r\n");
+}
+
+void TPdf::WriteResources(int number, const std::vector<int>& placed_images) {
+  BeginObject(number);
+  std::string text = Int(number) +
+                     " 0 obj\r\n<<\r\n/ColorSpace << /DeviceRGB /DeviceGray >>\r\n"
+                     "/ProcSet [ /PDF /Text /ImageB /ImageC ]";
+  // A font selected, or a picture placed, several times on a page is listed once: a name may
+  // appear only once in a dictionary, and every selection refers to the same object anyway.
+  if (!report_.aPageFonts.empty()) {
+    text += "\r\n/Font\r\n<<";
+    std::vector<int> listed;
+    for (int font : report_.aPageFonts) {
+      if (std::find(listed.begin(), listed.end(), font) != listed.end()) continue;
+      listed.push_back(font);
+      const int position = FontPosition(font);
+      text += "\r\n/Fo" + Int(position) + " " + Int(report_.aFonts[position - 1].second) + " 0 R";
+    }
+    text += "\r\n>>";
+  }
+  std::vector<int> listed_images;
+  for (int index : placed_images) {
+    if (index < 0 ||
+        std::find(listed_images.begin(), listed_images.end(), index) != listed_images.end()) {
+      continue;
+    }
+    listed_images.push_back(index);
+  }
+  if (!listed_images.empty()) {
+    text += "\r\n/XObject\r\n<<";
+    for (int index : listed_images) {
+      text += "\r\n/Image" + Int(index + 1) + " " + Int(report_.aImages[index].object) + " 0 R";
+    }
+    text += "\r\n>>";
+  }
+  text += "\r\n>>\r\nendobj\r\n";
+  Write(text);
+}
+
+void TPdf::WriteContents(int number, const std::vector<int>& placed_images) {
+  const bool compressed = report_.nCompLevel > 0;
+  BeginObject(number);
+  Write(Int(number) + " 0 obj << /Length " + Int(number + 1) + " 0 R \r\n" +
+        (compressed ? "/Filter/FlateDecode\r\n>>" : "\r\n>>") + "\r\nstream\r\n");
+  // Pictures lie beneath the page's text and lines, whatever the order of the calls.
+  std::string content = ImageDrawingText(placed_images) + report_.cPageBuffer;
+  if (compressed) {
+    uLongf size = compressBound(content.size());
+    std::string packed(size, '\0');
+    const int level = std::min(report_.nCompLevel, Z_BEST_COMPRESSION);
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                  reinterpret_cast<const Bytef*>(content.data()), content.size(), level) != Z_OK) {
+      throw std::runtime_error("zlib could not compress a page");
+    }
+    packed.resize(size);
+    content.swap(packed);
+  }
+  Write(content);
+  Write("\r\nendstream\r\nendobj\r\n");
+  BeginObject(number + 1);
+  Write(Int(number + 1) + " 0 obj\r\n" + Int(static_cast<std::int64_t>(content.size())) +
+        "\r\nendobj\r\n");
+}
+
+void TPdf::WriteNewFonts() {
+  for (std::size_t i = 0; i < report_.aFonts.size(); ++i) {
+    const auto [font, object] = report_.aFonts[i];
+    if (object <= report_.nCurrentObj) continue;
+    BeginObject(object);
+    Write(Int(object) + " 0 obj\r\n<<\r\n/Type /Font\r\n/Subtype /Type1\r\n/Name /Fo" +
+          Int(static_cast<std::int64_t>(i) + 1) + "\r\n/BaseFont /" + kBaseFonts[font - 1] +
+          "\r\n/Encoding /WinAnsiEncoding\r\n>>\r\nendobj\r\n");
+  }
+}
+
+void TPdf::PdfClosePage() {
+  if (!page_open_ || closed_) return;
+  page_open_ = false;
+  const int n = report_.nCurrentObj;
+  WritePageObject(n + 1);
+  const std::vector<int> placed_images = ResolvePageImages();
+  WriteResources(n + 2, placed_images);
+  WriteContents(n + 3, placed_images);
+  report_.nCurrentObj = n + 4;
+  WriteNewFonts();
+  WriteNewImages();
+  report_.nCurrentObj = report_.nNextObj;
+  report_.nNextObj = report_.nCurrentObj + 4;
+  report_.cPageBuffer.clear();
+}
+
+void TPdf::WriteDocumentTail() {
+  PdfReport& r = report_;
+  r.aRefs[1] = r.nDocLen;
+  std::string pages = "1 0 obj\r\n<<\r\n/Type /Pages /Count " + Int(r.nPage) + "\r\n/Kids [";
+  for (int page : r.aPages) pages += " " + Int(page) + " 0 R";
+  Write(pages + " ]\r\n>>\r\nendobj\r\n");
+
+  const int info = r.nCurrentObj + 1;
+  const platform::CivilTime t = env_.clock->Now();
+  char date[32];
+  std::snprintf(date, sizeof date, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  BeginObject(info);
+  Write(Int(info) + " 0 obj\r\n<< /Title ()\r\n/Producer ()\r\n/Author (" + PdfStringB(r.cAuthor) +
+        ")\r\n/Creator ()\r\n/Subject (" + PdfStringB(r.cSubject) + ")\r\n/Keywords (" +
+        PdfStringB(r.cKeywords) + ")\r\n/CreationDate (D:" + date + ")\r\n>>\r\nendobj\r\n");
+  BeginObject(info + 1);
+  Write(Int(info + 1) + " 0 obj\r\n<< /Type /Catalog /Pages 1 0 R /Outlines " + Int(info + 2) +
+        " 0 R >>\r\nendobj\r\n");
+  BeginObject(info + 2);
+  Write(Int(info + 2) + " 0 obj\r\n<< /Type /Outlines /Count 0 >>\r\nendobj\r\n");
+  Write(kCrLf);
+
+  const std::uint64_t xref = r.nDocLen;
+  const int size = info + 3;
+  std::string table = "xref\r\n0 " + Int(size) + "\r\n0000000000 65535 f\r\n";
+  for (std::size_t k = 1; k < r.aRefs.size(); ++k) {
+    char entry[24];
+    std::snprintf(entry, sizeof entry, "%010llu 00000 n\r\n",
+                  static_cast<unsigned long long>(r.aRefs[k]));
+    table += entry;
+  }
+  table += "trailer << /Size " + Int(size) + " /Root " + Int(info + 1) + " 0 R /Info " + Int(info) +
+           " 0 R >>\r\nstartxref\r\n" + Int(static_cast<std::int64_t>(xref)) + "\r\n%%EOF\r\n";
+  Write(table);
+}
+
+void TPdf::PdfClose() {
+  if (closed_) return;
+  PdfClosePage();
+  WriteDocumentTail();
+  Flush();
+  closed_ = true;
+  file_.reset();
+  report_ = PdfReport{};
+}
+
+}  // namespace morvento::documents::pdf
