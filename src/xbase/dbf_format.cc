@@ -99,7 +99,7 @@ DbfHeader DecodeDbfHeader(std::span<const std::uint8_t> bytes, std::uint64_t fil
     if (pos >= header_length) {
       throw TableCorruption(file, pos, "the field list has no terminator");
     }
-    if (bytes[pos] == kDbfFieldTerminator) break;
+    if (bytes[pos] == kDbfFieldTerminator || bytes[pos] == kDbfFieldTerminatorLineFeed) break;
     if (pos + kDbfFieldSize > header_length) {
       throw TableCorruption(file, pos, "the field list has no terminator");
     }

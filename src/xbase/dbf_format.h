@@ -42,6 +42,9 @@ inline constexpr std::size_t kDbfFieldNameSize = 11;
 inline constexpr std::size_t kDbfMaxFieldNameLength = 10;
 inline constexpr std::size_t kDbfBacklinkSize = 263;
 inline constexpr std::uint8_t kDbfFieldTerminator = 0x0D;
+// Some old writers ended the field list with 0x0A instead (a FoxPro file of 1997 does);
+// readers accept it, writers always write 0x0D.
+inline constexpr std::uint8_t kDbfFieldTerminatorLineFeed = 0x0A;
 inline constexpr std::uint8_t kDbfEndOfFile = 0x1A;
 inline constexpr char kDbfLiveFlag = ' ';
 inline constexpr char kDbfDeletedFlag = '*';

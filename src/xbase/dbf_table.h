@@ -77,6 +77,8 @@ class DbfTable {
   std::optional<std::size_t> FieldIndex(std::string_view name) const;
   bool exclusive() const { return mode_ == ShareMode::kExclusive; }
   bool read_only() const { return read_only_; }
+  // False when the table has memo fields but no memo file was found beside it.
+  bool has_memo_file() const { return memo_ != nullptr; }
   std::size_t record_length() const { return header_.record_length; }
 
   // The cached record count, and the count re-read from the file.
