@@ -30,7 +30,9 @@ struct ExprSettings {
   bool deleted_hidden = true;
 };
 
-// Type letter (as VALTYPE answers: C, N, D, L, M for memo) and size of a field.
+// Type letter (the DBF field type: C, N, F, D, L, M, I, B, Y) and size of a field. The value a
+// binary number field (I, B, Y) reads as should carry no width (Numeric::width -1), so that
+// STR() shows it in the default ten places, as the key STR(orderid) expects.
 struct FieldShape {
   char type = 'C';
   int width = 0;

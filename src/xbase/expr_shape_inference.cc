@@ -12,10 +12,13 @@ ExprShape ShapeOfField(const FieldShape& field) {
       return ExprShape::Character(field.width);
     case 'N':
     case 'F':
+      return ExprShape::Numeric(field.width, field.decimals);
     case 'I':
     case 'B':
     case 'Y':
-      return ExprShape::Numeric(field.width, field.decimals);
+      // Binary numbers: their stored size says nothing of how they are shown, so STR() and
+      // its kin take the defaults, as for a computed number.
+      return ExprShape::Numeric(-1, field.type == 'I' ? 0 : field.decimals);
     case 'D':
       return ExprShape::Date();
     case 'L':
