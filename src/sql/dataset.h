@@ -38,6 +38,7 @@ class Dataset {
   virtual bool Found() const = 0;
   virtual void Skip(int count = 1) = 0;
   virtual bool Eof() const = 0;
+  virtual bool IsOpen() const = 0;  // `lOpen`
   virtual void GoTop() = 0;
   virtual bool ReQuery(std::string_view columns, std::string_view condition = "",
                        std::string_view extra = "", const xbase::ValueArray& values = {}) = 0;
@@ -50,6 +51,10 @@ class Dataset {
   virtual bool ValidField(std::string_view field) = 0;
   virtual bool Zap() = 0;
   virtual xbase::Value Field(std::string_view name) const = 0;
+  // A calculated column: `compute` gives its value on every read by name. Its name joins the
+  // dataset's list of calculated columns (`aCalcFields`).
+  virtual void AddCalcField(const std::string& name, std::function<xbase::Value()> compute) = 0;
+  virtual const std::vector<std::string>& CalcFields() const = 0;
   virtual void Close() = 0;
   virtual void Destroy() = 0;
 };

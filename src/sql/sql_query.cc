@@ -60,23 +60,19 @@ SqlQuery::SqlQuery(SqlDataSource& data_source, const Catalogue& catalogue, std::
 
 int SqlQuery::Select() { return 1; }
 
-xbase::Value SqlQuery::FieldGet(int position) const {
-  const Row* row = CurrentRow();
-  if (position < 1 || static_cast<std::size_t>(position) > result_.columns.size()) return {};
-  const ColumnInfo& column = result_.columns[static_cast<std::size_t>(position - 1)];
-  const Cell* cell = row != nullptr ? &(*row)[static_cast<std::size_t>(position - 1)] : nullptr;
-  const bool null = cell == nullptr || !*cell;
+xbase::Value ConvertCell(const ColumnInfo& column, const Cell& cell) {
+  const bool null = !cell;
   switch (column.kind) {
     case ColumnKind::kTinyInt:
-      return !null && std::atoi((*cell)->c_str()) == 1;
+      return !null && std::atoi(cell->c_str()) == 1;
     case ColumnKind::kVarChar:
     case ColumnKind::kWideVarChar:
-      return xbase::PadRight(null ? "" : xbase::AllTrim(**cell),
+      return xbase::PadRight(null ? "" : xbase::AllTrim(*cell),
                              static_cast<std::size_t>(column.width));
     case ColumnKind::kDate:
-      return null ? xbase::Date() : ParseIsoDate(**cell);
+      return null ? xbase::Date() : ParseIsoDate(*cell);
     case ColumnKind::kNumeric:
-      return xbase::Numeric{null ? 0.0 : xbase::ParseDecimal(**cell),
+      return xbase::Numeric{null ? 0.0 : xbase::ParseDecimal(*cell),
                             static_cast<int16_t>(column.width),
                             static_cast<int16_t>(column.decimals)};
     case ColumnKind::kSmallInt:
@@ -84,10 +80,17 @@ xbase::Value SqlQuery::FieldGet(int position) const {
     case ColumnKind::kBigInt:
     case ColumnKind::kDouble:
       if (null) return {};
-      return std::strtod((*cell)->c_str(), nullptr);
+      return std::strtod(cell->c_str(), nullptr);
     default:
-      return null ? xbase::Value() : xbase::Value(**cell);
+      return null ? xbase::Value() : xbase::Value(*cell);
   }
+}
+
+xbase::Value SqlQuery::FieldGet(int position) const {
+  if (position < 1 || static_cast<std::size_t>(position) > result_.columns.size()) return {};
+  const Row* row = CurrentRow();
+  const std::size_t index = static_cast<std::size_t>(position - 1);
+  return ConvertCell(result_.columns[index], row != nullptr ? (*row)[index] : Cell());
 }
 
 void SqlQuery::FieldPut(int position, const xbase::Value& value) {
@@ -106,7 +109,17 @@ void SqlQuery::FieldPut(int position, const xbase::Value& value) {
 
 int SqlQuery::FieldPos(std::string_view name) const { return result_.ColumnIndex(name) + 1; }
 
-xbase::Value SqlQuery::Field(std::string_view name) const { return FieldGet(FieldPos(name)); }
+xbase::Value SqlQuery::Field(std::string_view name) const {
+  for (std::size_t i = 0; i < calc_names_.size(); ++i) {
+    if (calc_names_[i] == xbase::Upper(name)) return calc_values_[i]();
+  }
+  return FieldGet(FieldPos(name));
+}
+
+void SqlQuery::AddCalcField(const std::string& name, std::function<xbase::Value()> compute) {
+  calc_names_.push_back(xbase::Upper(name));
+  calc_values_.push_back(std::move(compute));
+}
 
 std::string SqlQuery::OrdSetFocus(std::optional<std::string_view> tag, bool sort) {
   if (!tag) return tag_name_;
@@ -205,6 +218,22 @@ bool SqlQuery::Open() {
     }
   }
   return open_;
+}
+
+bool SqlQuery::OpenStatement(std::string statement) {
+  Close();
+  statement_ = std::move(statement);
+  Open();
+  found_ = !Eof();
+  return open_;
+}
+
+std::unique_ptr<SqlQuery> SqlQuery::GetRecord() {
+  auto record = std::make_unique<SqlQuery>(data_source_, catalogue_, table_, dataset_name_);
+  std::optional<int64_t> key = CurrentKeyId();
+  record->OpenStatement("Select * from " + table_name_ +
+                        " where KeyID=" + std::to_string(key.value_or(0)));
+  return record;
 }
 
 bool SqlQuery::Reconectar() {
@@ -523,6 +552,80 @@ bool SqlQuery::AddUniqueTag(const std::string& name, const std::vector<std::stri
   data_source_.display_errors = saved_display;
   data_source_.abort_on_errors = saved_abort;
   return result;
+}
+
+bool SqlQuery::InitStru(const std::vector<FieldDescription>& structure, const std::string& tag,
+                        const std::string& condition, const std::vector<std::string>& key_columns) {
+  bool result = true;
+  if (!tag.empty()) {
+    bool saved_display = data_source_.display_errors, saved_abort = data_source_.abort_on_errors;
+    data_source_.display_errors = false;
+    data_source_.abort_on_errors = false;
+    ResultSet index =
+        data_source_.Query("show index from " + table_name_ + " where Key_name='" + tag + "'");
+    int non_unique = index.ColumnIndex("Non_unique");
+    int column_name = index.ColumnIndex("Column_name");
+    bool unique = !index.rows.empty() && non_unique >= 0 &&
+                  index.rows.front()[static_cast<std::size_t>(non_unique)].value_or("1") == "0";
+    if (!unique) {
+      std::string columns;
+      if (index.rows.empty()) {
+        columns = dataset_name_.substr(0, 1) + "UCod";
+      } else {
+        for (const Row& row : index.rows) {
+          if (column_name < 0) break;
+          columns += (columns.empty() ? "" : ",") +
+                     row[static_cast<std::size_t>(column_name)].value_or("");
+        }
+        result = data_source_.Execute("DROP INDEX " + tag + " ON " + table_name_);
+      }
+      result = result && data_source_.Execute("ALTER TABLE " + table_name_ + " ADD UNIQUE INDEX " +
+                                              tag + " (" + columns + ")");
+    }
+    data_source_.display_errors = saved_display;
+    data_source_.abort_on_errors = saved_abort;
+  }
+  auto is_key = [&](const std::string& name) {
+    for (const std::string& key : key_columns) {
+      if (xbase::Upper(key) == xbase::Upper(name)) return true;
+    }
+    return false;
+  };
+  copy_columns_.clear();
+  for (const FieldDescription& field : structure) {
+    if (!is_key(field.name)) copy_columns_.push_back(field.name);
+  }
+  copy_columns_.insert(copy_columns_.end(), key_columns.begin(), key_columns.end());
+  field_copy_rec_ = "(";
+  field_valid_.clear();
+  for (std::size_t i = 0; i < copy_columns_.size(); ++i) {
+    const std::string& column = copy_columns_[i];
+    field_copy_rec_ += (i ? "," : "") + column;
+    std::string value = "VALUES(" + column + ")";
+    if (!condition.empty()) value = "If(" + condition + "," + value + "," + column + ")";
+    field_valid_ += (i ? ", " : "") + column + "=" + value;
+  }
+  field_copy_rec_ += ")";
+  field_values_.clear();
+  return result;
+}
+
+void SqlQuery::CopyRec(const std::function<xbase::Value(std::string_view)>& field_of_record) {
+  if (!field_values_.empty()) field_values_ += ",";
+  field_values_ += "(";
+  for (std::size_t i = 0; i < copy_columns_.size(); ++i) {
+    field_values_ += (i ? "," : "") + TransValue(field_of_record(copy_columns_[i]));
+  }
+  field_values_ += ")";
+}
+
+bool SqlQuery::SendValores() {
+  if (field_values_.empty()) return false;
+  bool sent =
+      data_source_.Execute("Insert into " + table_name_ + " " + field_copy_rec_ + " VALUES " +
+                           field_values_ + " On Duplicate key UPDATE " + field_valid_);
+  field_values_.clear();
+  return sent;
 }
 
 }  // namespace morvento::sql

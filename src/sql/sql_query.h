@@ -11,6 +11,8 @@
 #ifndef MORVENTO_SQL_SQL_QUERY_H_
 #define MORVENTO_SQL_SQL_QUERY_H_
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,11 @@ struct FieldDescription {
   int decimals = 0;
 };
 
+// The value of a fetched cell by its column kind: flags 1 -> .T. (NULL -> .F.), variable texts
+// trimmed and padded to the column width (NULL -> blanks), dates (NULL -> empty date), decimals
+// with the column's width and decimals (NULL -> 0), integers as numbers, others as fetched.
+xbase::Value ConvertCell(const ColumnInfo& column, const Cell& cell);
+
 class SqlQuery final : public Dataset {
  public:
   // `table` becomes cTable and cTableName; `name` the dataset name.
@@ -43,6 +50,7 @@ class SqlQuery final : public Dataset {
   bool Found() const override { return found_; }
   void Skip(int count = 1) override;
   bool Eof() const override { return !open_ || position_ >= view_.size(); }
+  bool IsOpen() const override { return open_; }
   void GoTop() override;
   bool ReQuery(std::string_view columns, std::string_view condition = "",
                std::string_view extra = "", const xbase::ValueArray& values = {}) override;
@@ -57,6 +65,8 @@ class SqlQuery final : public Dataset {
   xbase::Value Field(std::string_view name) const override;
   void Close() override;
   void Destroy() override { Close(); }
+  void AddCalcField(const std::string& name, std::function<xbase::Value()> compute) override;
+  const std::vector<std::string>& CalcFields() const override { return calc_names_; }
 
   // Column access by 1-based position, with the conversions of the column kinds.
   xbase::Value FieldGet(int position) const;
@@ -66,6 +76,10 @@ class SqlQuery final : public Dataset {
   std::size_t RowCount() const { return view_.size(); }
 
   bool Open();
+  // Opens the dataset on a whole statement of the caller (GENQUERY).
+  bool OpenStatement(std::string statement);
+  // `GetRecord`: a new dataset over the current row alone, opened.
+  std::unique_ptr<SqlQuery> GetRecord();
   bool Reconectar();
   bool UnLockLote(bool fetch_back);
   void UnLockTemp() { stop_fields_ = true; }
@@ -81,6 +95,17 @@ class SqlQuery final : public Dataset {
   bool LockSql();
   bool UnLockSql();
   bool AddUniqueTag(const std::string& name, const std::vector<std::string>& columns);
+  // Bulk copy from a DBF table: InitStru once, CopyRec per record, SendValores to send.
+  // `structure` gives the columns; the key columns go last and identify a row for the upsert.
+  bool InitStru(const std::vector<FieldDescription>& structure, const std::string& tag,
+                const std::string& condition, const std::vector<std::string>& key_columns);
+  // `field_of_record` reads a field of the current DBF record.
+  void CopyRec(const std::function<xbase::Value(std::string_view)>& field_of_record);
+  bool SendValores();
+  const std::string& cFieldCopyRec() const { return field_copy_rec_; }
+  const std::string& cFieldValid() const { return field_valid_; }
+  const std::string& cFieldValues() const { return field_values_; }
+
   // Re-reads the rows with the last statement.
   bool Refresh();
 
@@ -119,6 +144,12 @@ class SqlQuery final : public Dataset {
   std::vector<std::pair<std::string, xbase::Value>> pending_;  // aFieldsReplace
   std::vector<std::string> fields_only_;                       // aFieldsOnly
   std::vector<FieldDescription> struct_;                       // aStruct
+  std::vector<std::string> copy_columns_;  // non-key columns, then key columns (InitStru)
+  std::string field_copy_rec_;             // cFieldCopyRec
+  std::string field_valid_;                // cFieldValid
+  std::string field_values_;               // cFieldValues
+  std::vector<std::string> calc_names_;    // aCalcFields
+  std::vector<std::function<xbase::Value()>> calc_values_;
   int64_t key_id_update_ = 0;
   ResultSet result_;
   std::vector<std::size_t> view_;  // rows in cursor order after filter and sort
