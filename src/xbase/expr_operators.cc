@@ -107,7 +107,8 @@ int Order(BinaryOp op, const Value& l, const Value& r, const ExprSettings& setti
 std::string_view Spelling(BinaryOp op) {
   static constexpr std::string_view kSpellings[] = {"+",  "-",  "*", "/",  "%", "**", "=",
                                                     "==", "!=", "<", "<=", ">", ">=", "$"};
-  return kSpellings[static_cast<int>(op)];
+  const auto index = static_cast<std::size_t>(op);
+  return index < std::size(kSpellings) ? kSpellings[index] : std::string_view("?");
 }
 
 bool IsComparison(BinaryOp op) { return op >= BinaryOp::kEqual; }
