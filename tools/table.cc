@@ -1,0 +1,133 @@
+// morvento-table: shows a DBF table to a person: its header, its fields and its records.
+//
+//   morvento-table [--header] [--fields] [--records[=FIRST[,COUNT]]] FILE
+//
+// Without options it prints everything. The table is opened shared and read-only, so it can
+// be looked at while other programs use it. Character data is shown as stored (Windows-1252);
+// memo values are shown in full, date-times as yyyymmddhhmmss.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "xbase/dbf_table.h"
+#include "xbase/number_format.h"
+#include "xbase/runtime_error.h"
+
+namespace {
+
+using morvento::xbase::DbfTable;
+using morvento::xbase::Value;
+
+std::string Show(const Value& value) {
+  switch (value.type()) {
+    case Value::Type::kNil:
+      return "NIL";
+    case Value::Type::kCharacter:
+      return value.text();
+    case Value::Type::kNumeric: {
+      const auto& n = value.numeric();
+      return morvento::xbase::FormatNumber(n.value, n.width < 0 ? 20 : n.width,
+                                           n.decimals < 0 ? 0 : n.decimals);
+    }
+    case Value::Type::kDate:
+      return value.date().empty() ? "        " : morvento::xbase::Dtos(value.date());
+    case Value::Type::kLogical:
+      return value.logical() ? ".T." : ".F.";
+    default:
+      return "?";
+  }
+}
+
+void PrintHeader(const DbfTable& table) {
+  const auto& h = table.header();
+  std::printf("file        %s\n", table.path().c_str());
+  std::printf("version     0x%02X\n", h.version);
+  std::printf("updated     %04d-%02d-%02d\n", h.update_year, h.update_month, h.update_day);
+  std::printf("records     %u\n", h.record_count);
+  std::printf("header      %u bytes\n", h.header_length);
+  std::printf("record      %u bytes\n", h.record_length);
+  std::printf("flags       0x%02X\n", h.flags);
+  std::printf("code page   0x%02X\n", h.code_page);
+  std::printf("memo file   %s\n", table.has_memo_file() ? "yes" : "no");
+}
+
+void PrintFields(const DbfTable& table) {
+  std::printf("%-3s %-10s %-4s %5s %4s %6s %5s\n", "#", "name", "type", "len", "dec", "offset",
+              "flags");
+  int n = 0;
+  for (const auto& f : table.fields()) {
+    std::printf("%-3d %-10s %-4c %5u %4u %6u  0x%02X\n", ++n, f.name.c_str(), f.type, f.length,
+                f.decimals, f.offset, f.flags);
+  }
+}
+
+void PrintRecords(DbfTable& table, std::uint32_t first, std::uint32_t count) {
+  std::vector<std::uint8_t> record(table.record_length());
+  const std::uint32_t total = table.RefreshRecordCount();
+  for (std::uint32_t n = first; n <= total && n - first < count; ++n) {
+    table.ReadRecord(n, record);
+    std::printf("%u%s", n, record[0] == '*' ? " *" : "  ");
+    for (std::size_t i = 0; i < table.fields().size(); ++i) {
+      if (table.fields()[i].is_system()) continue;
+      std::printf(" | %s", Show(table.GetValue(record, i)).c_str());
+    }
+    std::printf("\n");
+  }
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: morvento-table [--header] [--fields] [--records[=FIRST[,COUNT]]] FILE\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool header = false, fields = false, records = false;
+  std::uint32_t first = 1, count = UINT32_MAX;
+  std::string path;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--header") {
+      header = true;
+    } else if (arg == "--fields") {
+      fields = true;
+    } else if (arg.rfind("--records", 0) == 0) {
+      records = true;
+      if (arg.size() > 10 && arg[9] == '=') {
+        unsigned long a = 1, b = UINT32_MAX;
+        const int got = std::sscanf(arg.c_str() + 10, "%lu,%lu", &a, &b);
+        if (got < 1 || a == 0) return Usage();
+        first = static_cast<std::uint32_t>(a);
+        if (got == 2) count = static_cast<std::uint32_t>(b);
+      }
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage();
+    } else if (path.empty()) {
+      path = arg;
+    } else {
+      return Usage();
+    }
+  }
+  if (path.empty()) return Usage();
+  if (!header && !fields && !records) header = fields = records = true;
+  try {
+    morvento::platform::PosixFileSystem fs;
+    morvento::platform::SystemClock clock;
+    auto table = DbfTable::Open({fs, clock}, path, morvento::xbase::ShareMode::kShared, true);
+    if (table == nullptr) {
+      std::fprintf(stderr, "%s: opened exclusively by another process\n", path.c_str());
+      return 1;
+    }
+    if (header) PrintHeader(*table);
+    if (fields) PrintFields(*table);
+    if (records) PrintRecords(*table, first, count);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "morvento-table: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
