@@ -1,5 +1,7 @@
 # A private MariaDB server for tests and the demo: its own data folder, socket and port on
-# loopback, started as the current user's server and stopped by mariadb_stop. The tests read
+# loopback, started as the current user's server and stopped by mariadb_stop. Table names are
+# compared without regard to case (the program writes them both upper- and lower-case), texts
+# are latin1 with the byte-comparing collation. The tests read
 # the connection from MORVENTO_MYSQL_* variables.
 
 mariadb_start() {
@@ -17,14 +19,14 @@ mariadb_start() {
   fi
   if [ ! -d "$dir/data/mysql" ]; then
     mariadb-install-db "${user_opt[@]}" --datadir="$dir/data" --auth-root-authentication-method=normal \
-      --skip-test-db >"$dir/install.log" 2>&1
+      --skip-test-db --lower-case-table-names=1 >"$dir/install.log" 2>&1
   fi
   # --no-defaults must come first; the server is detached (own session, no inherited output)
   # so that a test runner reading this shell's output is never held open by it.
   setsid mariadbd --no-defaults "${user_opt[@]}" --datadir="$dir/data" --socket="$MORVENTO_MYSQL_SOCKET" \
     --port="$MORVENTO_MYSQL_PORT" --bind-address=127.0.0.1 --pid-file="$dir/mysqld.pid" \
     --log-error="$dir/error.log" --skip-log-bin --innodb-buffer-pool-size=64M \
-    --character-set-server=latin1 --collation-server=latin1_bin \
+    --character-set-server=latin1 --collation-server=latin1_bin --lower-case-table-names=1 \
     </dev/null >>"$dir/mysqld.out" 2>&1 &
   local i
   for i in $(seq 1 300); do
