@@ -32,7 +32,8 @@ ExprShape ShapeOfField(const FieldShape& field) {
 
 ExprShape ShapeOfName(const ExprNode& node, ExprResolver& resolver) {
   if (node.kind != NodeKind::kVariable) {
-    const std::string_view alias = node.kind == NodeKind::kAliasField ? node.alias : "";
+    std::string_view alias;  // empty: the current area
+    if (node.kind == NodeKind::kAliasField) alias = node.alias;
     if (auto field = resolver.DescribeField(alias, node.name)) return ShapeOfField(*field);
     if (node.kind != NodeKind::kName) return ExprShape::Unknown();
   }
