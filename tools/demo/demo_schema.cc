@@ -207,13 +207,8 @@ std::vector<DemoTable> OtherTables() {
   t.push_back(Table("Cobranza", "ObseReci",
                     {C("OCOD", 8), C("OOB1", 60), C("OOB2", 60), C("OOB3", 60)},
                     {{"Obsereci", "OCOD"}}));
-  t.push_back(Table("Cobranza", "Pronosti",
-                    {C("PCLI", 30), D("PFECHA"), N("PTOTAL", 18, 3), C("PLEG", 6)},
-                    {{"PronoCli", "PCLI"}}));
-  t.push_back(Table(
-      "Cobranza", "Extracto",
-      {D("EFECHA"), C("ECOMP", 2), C("ETIPO", 1), C("ENUM", 12), C("EPAG", 1), C("EVEN", 5),
-       Amount("EDEBE"), Amount("EHABER"), Amount("ESALCOM"), C("ECOD", 8), Amount("ESALDO")}));
+  // Cobranza\Pronosti and Cobranza\Extracto, whose structures the reports copy, live in
+  // MySQL: the catalogue routes them there.
 
   t.push_back(Table("Caja", "RegInter",
                     {C("RPARTE", 9), C("RSUC", 2), C("RPV", 4), C("RTIPO", 2), D("RFECHA"),
