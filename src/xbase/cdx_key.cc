@@ -1,5 +1,6 @@
 #include "xbase/cdx_key.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -103,7 +104,9 @@ std::string EncodeKey(const Value& value, CdxKeyType type, size_t key_length, bo
       key = EncodeDoubleKey(static_cast<double>(value.date().julian()));
       break;
     case CdxKeyType::kInteger:
-      key = EncodeIntegerKey(static_cast<int32_t>(value.number()));
+      // An integer column cannot hold more; clamping keeps the conversion defined.
+      key = EncodeIntegerKey(static_cast<int32_t>(
+          std::clamp(value.number(), double{INT32_MIN}, double{INT32_MAX})));
       break;
     case CdxKeyType::kLogical:
       key = value.logical() ? "T" : "F";
