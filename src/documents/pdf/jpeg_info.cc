@@ -25,7 +25,6 @@ constexpr std::uint8_t kApp0 = 0xE0;
 constexpr std::uint8_t kTem = 0x01;
 constexpr std::uint8_t kFirstRestart = 0xD0;
 constexpr std::uint8_t kLastRestart = 0xD7;
-constexpr std::uint8_t kSofBaseline = 0xC0;
 constexpr std::uint8_t kSofProgressive = 0xC2;
 constexpr std::uint8_t kDht = 0xC4;
 constexpr std::uint8_t kJpg = 0xC8;
