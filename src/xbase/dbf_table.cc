@@ -127,12 +127,14 @@ std::unique_ptr<DbfTable> DbfTable::Open(const TableContext& context, const std:
 }
 
 void DbfTable::LoadHeader() {
-  const std::uint64_t size = file_->Size();
   std::vector<std::uint8_t> bytes(kDbfHeaderSize);
   bytes.resize(file_->ReadAt(0, bytes));
   const std::size_t length = DbfHeaderLength(bytes, path());
   bytes.resize(length);
   bytes.resize(file_->ReadAt(0, bytes));
+  // The size is taken after the header: an appender writes its record before the count, so a
+  // count read first is always covered by a size read later, however the two interleave.
+  const std::uint64_t size = file_->Size();
   header_ = DecodeDbfHeader(bytes, size, path());
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -23,8 +24,8 @@ pid_t Spawn(const std::function<bool()>& body) {
     bool ok = false;
     try {
       ok = body();
-    } catch (...) {
-      ok = false;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "child failed: %s\n", e.what());
     }
     ::_exit(ok ? 0 : 1);
   }
