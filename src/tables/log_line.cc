@@ -1,6 +1,6 @@
-#include "request/log_line.h"
+#include "tables/log_line.h"
 
-namespace morvento::request {
+namespace morvento::tables {
 
 std::string LogLine(const platform::CivilTime& now, const xbase::DateSettings& dates,
                     std::string_view message) {
@@ -12,4 +12,4 @@ std::string LogLine(const platform::CivilTime& now, const xbase::DateSettings& d
   return line;
 }
 
-}  // namespace morvento::request
+}  // namespace morvento::tables

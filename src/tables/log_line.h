@@ -1,7 +1,7 @@
 // One line of the log file: the date in the run's date format, one blank, the time as
 // hh:mm:ss, the message with no separator before it, and CR LF.
-#ifndef MORVENTO_REQUEST_LOG_LINE_H_
-#define MORVENTO_REQUEST_LOG_LINE_H_
+#ifndef MORVENTO_TABLES_LOG_LINE_H_
+#define MORVENTO_TABLES_LOG_LINE_H_
 
 #include <string>
 #include <string_view>
@@ -9,7 +9,7 @@
 #include "platform/clock.h"
 #include "xbase/date.h"
 
-namespace morvento::request {
+namespace morvento::tables {
 
 std::string LogLine(const platform::CivilTime& now, const xbase::DateSettings& dates,
                     std::string_view message);
@@ -19,6 +19,6 @@ inline std::string LogLine(const platform::Clock& clock, const xbase::DateSettin
   return LogLine(clock.Now(), dates, message);
 }
 
-}  // namespace morvento::request
+}  // namespace morvento::tables
 
-#endif  // MORVENTO_REQUEST_LOG_LINE_H_
+#endif  // MORVENTO_TABLES_LOG_LINE_H_

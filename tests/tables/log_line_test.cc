@@ -1,10 +1,10 @@
-#include "request/log_line.h"
+#include "tables/log_line.h"
 
 #include <gtest/gtest.h>
 
 #include "xbase/text.h"
 
-namespace morvento::request {
+namespace morvento::tables {
 namespace {
 
 using xbase::operator""_cp1252;
@@ -24,4 +24,4 @@ TEST(LogLine, DateBlankTimeMessageCrLf) {
 }
 
 }  // namespace
-}  // namespace morvento::request
+}  // namespace morvento::tables

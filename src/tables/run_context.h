@@ -1,0 +1,108 @@
+// The state of one run: what the request cycle and every action it calls share. It holds the
+// services of the platform (files, clock, commands), the work areas and the expression
+// machinery, the run-wide values (`USERPATH`, `SUC`, `PV`, `USER` and the named values of the
+// business functions), and the log text `XLOG`. One object per run, passed along; a test
+// builds its own with a fixed clock and a temporary working folder.
+#ifndef MORVENTO_TABLES_RUN_CONTEXT_H_
+#define MORVENTO_TABLES_RUN_CONTEXT_H_
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/command.h"
+#include "platform/file_system.h"
+#include "platform/windows_path.h"
+#include "xbase/date.h"
+#include "xbase/expr_expression.h"
+#include "xbase/expr_function_table.h"
+#include "xbase/work_area_resolver.h"
+#include "xbase/work_areas.h"
+
+namespace morvento::tables {
+
+struct RunServices {
+  platform::FileSystem& fs;
+  const platform::Clock& clock;
+  platform::CommandRunner& commands;
+};
+
+// How a question to the operator is answered when nobody is at the machine: the question is
+// logged, then answered Retry `retries` times (after a pause) and Cancel after that.
+struct BatchAnswers {
+  int retries = 2;
+  double pause_seconds = 0.5;
+};
+
+class RunContext {
+ public:
+  RunContext(RunServices services, std::string working_folder);
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  platform::FileSystem& fs() { return services_.fs; }
+  const platform::Clock& clock() const { return services_.clock; }
+  platform::CommandRunner& commands() { return services_.commands; }
+
+  // The process's working folder (the home of CLAVE.CFG, the log, the marker files, GTemp).
+  const std::string& working_folder() const { return working_folder_; }
+  std::string WorkingFile(std::string_view name) const;
+
+  // A path as the business system writes it (backslashes, any case, a drive letter) turned
+  // into a path of this machine. Paths relative to nothing are taken in the working folder.
+  std::string Resolve(std::string_view written);
+  platform::DriveMap& drives() { return drives_; }
+
+  // Date settings of the run: the runtime's initial ones until the process settings apply.
+  const xbase::DateSettings& dates() const { return expr_settings_.dates; }
+  // The process-wide settings of a run that has its request: hidden deleted records, dates
+  // dd/mm/yyyy with century and epoch 1960.
+  void ApplyProcessSettings();
+
+  xbase::WorkAreas& areas() { return areas_; }
+  xbase::ExprResolver& resolver() { return resolver_; }
+  const std::shared_ptr<xbase::FunctionTable>& functions() const { return functions_; }
+  // Compiles an expression against the run's function table.
+  xbase::Expression Compile(std::string_view text) const;
+  // Compiles and evaluates once, with the current work area as it is.
+  xbase::Value Evaluate(std::string_view text);
+
+  // The log text `XLOG`: each line dated by the run's clock and date settings.
+  void Log(std::string_view message);
+  const std::string& log_text() const { return xlog_; }
+
+  // Run-wide values.
+  std::string userpath;     // `USERPATH`: upper-cased, no trailing backslash
+  std::string suc;          // `SUC`
+  std::string pv;           // `PV`
+  std::string user = "01";  // `USER`
+  // Other named values (`HIDEPV` ...), by upper-cased name.
+  void SetValue(std::string_view name, xbase::Value value);
+  bool ReadValue(std::string_view name, xbase::Value& out) const;
+
+  // `TMPMATRIZ`: the temporary tables of this run, table file and index file.
+  std::vector<std::pair<std::string, std::string>>& temp_tables() { return temp_tables_; }
+
+  BatchAnswers& batch_answers() { return batch_answers_; }
+
+ private:
+  RunServices services_;
+  std::string working_folder_;
+  platform::DriveMap drives_;
+  xbase::ExprSettings expr_settings_;
+  xbase::WorkAreas areas_;
+  xbase::WorkAreaResolver resolver_;
+  std::shared_ptr<xbase::FunctionTable> functions_;
+  std::string xlog_;
+  std::map<std::string, xbase::Value, std::less<>> values_;
+  std::vector<std::pair<std::string, std::string>> temp_tables_;
+  BatchAnswers batch_answers_;
+};
+
+}  // namespace morvento::tables
+
+#endif  // MORVENTO_TABLES_RUN_CONTEXT_H_
