@@ -56,31 +56,33 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
 }
 
 IniFile IniFile::Load(const std::string& path) {
-  IniFile file;
-  file.path_ = path;
   std::optional<std::string> bytes = ReadWholeFile(path);
-  if (!bytes) return file;
-  if (bytes->find("\r\n") != std::string::npos) file.line_end_ = "\r\n";
+  return Parse(bytes ? *bytes : std::string_view(), path);
+}
+
+IniFile IniFile::Parse(std::string_view bytes, std::string path) {
+  IniFile file;
+  file.path_ = std::move(path);
+  if (bytes.find("\r\n") != std::string_view::npos) file.line_end_ = "\r\n";
   std::string section;
   std::size_t start = 0;
-  while (start < bytes->size()) {
-    std::size_t end = bytes->find('\n', start);
-    if (end == std::string::npos) end = bytes->size();
-    std::string raw = Trim(std::string_view(*bytes).substr(start, end - start));
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string raw = Trim(bytes.substr(start, end - start));
     start = end + 1;
     Line line;
-    if (!raw.empty() && raw.front() == '[' && raw.back() == ']') {
+    line.section = section;
+    if (raw.size() >= 2 && raw.front() == '[' && raw.back() == ']') {
       section = Trim(std::string_view(raw).substr(1, raw.size() - 2));
       line.section = section;
       line.is_header = true;
       line.text = raw;
-    } else if (std::size_t equals = raw.find('=');
-               equals != std::string::npos && raw.front() != ';' && raw.front() != '#') {
-      line.section = section;
+    } else if (std::size_t equals = raw.find('='); equals != std::string::npos && equals > 0 &&
+                                                   raw.front() != ';' && raw.front() != '#') {
       line.key = Trim(std::string_view(raw).substr(0, equals));
       line.text = Trim(std::string_view(raw).substr(equals + 1));
     } else {
-      line.section = section;
       line.text = raw;
     }
     file.lines_.push_back(std::move(line));
@@ -150,13 +152,15 @@ void IniFile::RemoveKey(std::string_view section, std::string_view key) {
   });
 }
 
-void IniFile::Save() const {
+std::string IniFile::Text() const {
   std::string bytes;
   for (const Line& line : lines_) {
     bytes += line.key.empty() ? line.text : line.key + "=" + line.text;
     bytes += line_end_;
   }
-  WriteWholeFile(path_, bytes);
+  return bytes;
 }
+
+void IniFile::Save() const { WriteWholeFile(path_, Text()); }
 
 }  // namespace morvento::platform

@@ -25,6 +25,8 @@ class IniFile {
   // Reads the file; a missing file gives an empty one (as the profile routines see it).
   // Raises PlatformError when the file exists but cannot be read.
   static IniFile Load(const std::string& path);
+  // Reads the bytes of a settings file; `path` is where Save() will write it.
+  static IniFile Parse(std::string_view bytes, std::string path = "");
 
   // The entries of a section in file order; empty when the section is absent.
   std::vector<Entry> Section(std::string_view section) const;
@@ -41,6 +43,8 @@ class IniFile {
   // Writes the whole file through a temporary name and a rename, so that a reader never sees
   // half a file. Raises PlatformError.
   void Save() const;
+  // The file's bytes as Save() writes them.
+  std::string Text() const;
 
   const std::string& path() const { return path_; }
 
