@@ -84,6 +84,26 @@ TEST_F(DbfTableTest, CreateRefusesFieldListsThatCannotBeStored) {
   }
 }
 
+TEST_F(DbfTableTest, CopiedStructureCreatesTheSameFields) {
+  const std::vector<FieldSpec> fields = {{"NAME", 'C', 8},  {"AMOUNT", 'N', 10, 2},
+                                         {"WHEN", 'D', 8},  {"NOTE", 'M', 10},
+                                         {"COUNT", 'I', 4}, {"PRICE", 'Y', 8, 4}};
+  auto table = CreateAndOpen(fields);
+  const std::string copy = dir_.File("copia.dbf");
+  DbfTable::Create(context(), copy, table->Structure());
+  auto copied = DbfTable::Open(context(), copy, ShareMode::kShared);
+  ASSERT_EQ(copied->fields().size(), fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const DbfField& field = copied->fields()[i];
+    EXPECT_EQ(field.name, fields[i].name);
+    EXPECT_EQ(field.type, fields[i].type);
+    EXPECT_EQ(field.length, fields[i].length);
+    EXPECT_EQ(field.decimals, fields[i].decimals);
+  }
+  EXPECT_EQ(copied->record_count(), 0u);
+  EXPECT_TRUE(copied->has_memo_file());
+}
+
 TEST_F(DbfTableTest, ValuesOfEveryTypeRoundTrip) {
   auto table = CreateAndOpen({{"NAME", 'C', 8},
                               {"AMOUNT", 'N', 10, 2},
