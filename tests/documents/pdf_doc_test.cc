@@ -5,6 +5,7 @@
 #include "common/temp_dir.h"
 #include "documents/pdf/pdf_doc.h"
 #include "documents/pdf_test_support.h"
+#include "xbase/text.h"
 
 namespace morvento::documents::pdf {
 namespace {
@@ -14,6 +15,7 @@ using morvento::testing::PdfTestEnvironment;
 using morvento::testing::ReadBytes;
 using morvento::testing::RenderedPixel;
 using morvento::testing::TempDir;
+using morvento::xbase::operator""_cp1252;
 
 class PdfDocTest : public ::testing::Test {
  protected:
@@ -55,6 +57,7 @@ TEST_F(PdfDocTest, DocumentInformationNamesTheSystemAndAuthor) {
   doc_.StartPage();
   doc_.SetFont("Helvetica", 1, 14);
   doc_.TextOut("Factura", 40, 40);
+  doc_.TextOut("Señor Peña € 100"_cp1252, 40, 60);
   doc_.EndPage();
   doc_.EndDoc();
   const std::string path = dir_.File("Borvel.PDF");
@@ -65,7 +68,9 @@ TEST_F(PdfDocTest, DocumentInformationNamesTheSystemAndAuthor) {
             std::string::npos);
   EXPECT_NE(file.find("/MediaBox [ 0 0 595.00 842.00 ]"), std::string::npos);
   EXPECT_TRUE(PassesQpdfCheck(path));
-  EXPECT_NE(morvento::testing::PdfText(path).find("Factura"), std::string::npos);
+  const std::string text = morvento::testing::PdfText(path);
+  EXPECT_NE(text.find("Factura"), std::string::npos) << text;
+  EXPECT_NE(text.find("Se\u00f1or Pe\u00f1a \u20ac 100"), std::string::npos) << text;
 }
 
 TEST_F(PdfDocTest, FileThatCannotBeCreatedIsReportedAndDrawingIsHarmless) {

@@ -8,6 +8,7 @@
 #include "documents/pdf/pdf_number.h"
 #include "documents/pdf/pdf_writer.h"
 #include "documents/pdf_test_support.h"
+#include "platform/platform_error.h"
 
 namespace morvento::documents::pdf {
 namespace {
@@ -372,6 +373,15 @@ TEST_F(PdfWriterTest, FileThatCannotBeCreatedGivesNoWriter) {
   std::string error;
   EXPECT_EQ(TPdf::New(t_.env, dir_.File("missing/folder/x.pdf"), 200, 595, 842, &error), nullptr);
   EXPECT_NE(error.find("missing/folder/x.pdf"), std::string::npos) << error;
+}
+
+TEST_F(PdfWriterTest, WriteFailureIsRaisedNotSwallowed) {
+  // Every write to /dev/full fails with "no space left on device".
+  auto pdf = TPdf::New(t_.env, "/dev/full", 200, 595, 842);
+  ASSERT_NE(pdf, nullptr);
+  pdf->PdfNewPage();
+  pdf->PdfAtSay("lost", 700, 72);
+  EXPECT_THROW(pdf->PdfClose(), platform::PlatformError);
 }
 
 }  // namespace
