@@ -70,6 +70,8 @@ class DbfTable {
                      const std::vector<FieldSpec>& fields);
 
   const std::string& path() const { return file_->path(); }
+  // The file system and clock the table was opened with (for files that go with it).
+  const TableContext& context() const { return context_; }
   const DbfHeader& header() const { return header_; }
   const std::vector<DbfField>& fields() const { return header_.fields; }
   std::vector<FieldSpec> Structure() const;  // the visible fields, as Create takes them
