@@ -47,6 +47,12 @@ bool CdxCursor::Skip(bool forwards) {
   return Settle(ascending ? tree().Next(at_) : tree().Previous(at_));
 }
 
+void CdxCursor::Place(std::string_view key, uint32_t record) {
+  const bool there = Settle(tree().LowerBound(key, record)) && key_ == key && record_ == record;
+  // Not there: standing on the entry that follows the place, as after re-finding a lost one.
+  landed_after_ = !there;
+}
+
 bool CdxCursor::Seek(std::string_view key, bool soft, bool last) {
   tag_.RequireBinaryCollation();
   // In file (ascending) order, the first match is the first entry whose prefix reaches the

@@ -30,6 +30,10 @@ class CdxCursor {
   // next key in index order, or at the end. With last set, the last match instead.
   bool Seek(std::string_view key, bool soft, bool last = false);
 
+  // Stands on the entry (key, record) or, when the tag does not hold it, between the entries
+  // around the place it would have: the next Skip goes to the entry after (or before) it.
+  void Place(std::string_view key, uint32_t record);
+
   bool at_end() const { return !at_.valid(); }
   const std::string& key() const { return key_; }
   uint32_t record() const { return record_; }

@@ -158,6 +158,26 @@ void CdxIndex::ReleasePages(CdxTree& tree, uint32_t offset, int depth) {
   pager_.Release(offset);
 }
 
+void CdxIndex::RebuildTag(CdxTag& tag, std::vector<CdxEntry> entries) {
+  const uint16_t key_length = tag.header().key_length();
+  for (const CdxEntry& e : entries) {
+    if (e.key.size() != key_length) {
+      throw RuntimeError("Key length does not match the tag", kCdxSubsystem, tag.name());
+    }
+  }
+  try {
+    ReleasePages(tag.tree(), tag.tree().root(), 0);
+  } catch (const CdxCorruption&) {
+    // A damaged tree is what a rebuild repairs: its pages stay unused rather than freed.
+  }
+  SortEntries(entries, tag.header().unique());
+  CdxHeader header = tag.header();
+  header.set_root(BuildTree(pager_, tag.tree().format(), entries));
+  pager_.WriteHeader(tag.header_offset(), header.Encode());
+  MarkChanged();
+  Reload();
+}
+
 bool CdxIndex::DeleteTag(std::string_view tag_name) {
   CdxTag* tag = FindTag(tag_name);
   if (tag == nullptr) return false;

@@ -73,6 +73,11 @@ class CdxIndex {
 
   // Creates (or replaces) a tag from its entries, in any order. Needs a write Access.
   CdxTag& AddTag(const CdxTagDefinition& definition, std::vector<CdxEntry> entries);
+  // Replaces every entry of a tag (REINDEX, PACK, ZAP): frees its pages and builds the tree
+  // anew in place, so the tag keeps its header, its position and the header bytes we do not
+  // interpret. Pages of a damaged tree that cannot be walked are left unreclaimed. Needs a
+  // write Access.
+  void RebuildTag(CdxTag& tag, std::vector<CdxEntry> entries);
   // Destroys a tag and frees its pages; false when there is no such tag. Needs a write Access.
   bool DeleteTag(std::string_view name);
 
