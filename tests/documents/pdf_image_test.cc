@@ -61,6 +61,14 @@ TEST_F(PdfImageTest, ReadersLearnSizeCodingAndDataOfEachKind) {
   morvento::testing::WritePalettePng(dir_.File("palette.png"), 6, 3, {0, 200, 0});
   WriteTiff(dir_.File("rgb.tif"), 4, 3, {1, 2, 3});
   WriteTiff(dir_.File("grey.tif"), 5, 2, {9, 0, 0}, false);
+  WriteTiff(dir_.File("motorola.tiff"), 3, 5, {4, 5, 6}, true, 1, true);
+  // A camera-style JPEG: a 3000-byte APP1 segment puts the frame header far into the file.
+  {
+    const std::string plain =
+        (WriteJpeg(dir_.File("exif.jpg"), 9, 4, {1, 2, 3}), ReadBytes(dir_.File("exif.jpg")));
+    const std::string app1 = std::string("\xff\xe1\x0b\xba", 4) + std::string(3000, 'E');
+    WriteBytes(dir_.File("exif.jpg"), plain.substr(0, 2) + app1 + plain.substr(2));
+  }
 
   struct Case {
     std::string file;
@@ -77,6 +85,8 @@ TEST_F(PdfImageTest, ReadersLearnSizeCodingAndDataOfEachKind) {
       {"palette.png", 6, 3, ImageCoding::kPngFlate, ImageColourSpace::kIndexed, 1},
       {"rgb.tif", 4, 3, ImageCoding::kUncompressed, ImageColourSpace::kRgb, 3},
       {"grey.tif", 5, 2, ImageCoding::kUncompressed, ImageColourSpace::kGray, 1},
+      {"motorola.tiff", 3, 5, ImageCoding::kUncompressed, ImageColourSpace::kRgb, 3},
+      {"exif.jpg", 9, 4, ImageCoding::kDct, ImageColourSpace::kRgb, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

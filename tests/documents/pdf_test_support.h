@@ -55,9 +55,10 @@ void WritePng(const std::string& path, int width, int height, std::array<int, 3>
               int colour_type = 2, int idat_pieces = 1);
 // A 8-bit palette PNG whose every pixel is palette entry 1 = rgb (entry 0 is black).
 void WritePalettePng(const std::string& path, int width, int height, std::array<int, 3> rgb);
-// An uncompressed little-endian TIFF: RGB when `rgb` is true, else 8-bit grey of rgb[0].
+// An uncompressed TIFF: RGB when `rgb_samples` is true, else 8-bit grey of rgb[0]; byte order
+// "II" (little-endian) or, with `big_endian`, "MM".
 void WriteTiff(const std::string& path, int width, int height, std::array<int, 3> rgb,
-               bool rgb_samples = true, int compression = 1);
+               bool rgb_samples = true, int compression = 1, bool big_endian = false);
 
 }  // namespace morvento::testing
 

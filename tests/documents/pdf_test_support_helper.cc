@@ -170,16 +170,18 @@ void WritePalettePng(const std::string& path, int width, int height, std::array<
 }
 
 void WriteTiff(const std::string& path, int width, int height, std::array<int, 3> rgb,
-               bool rgb_samples, int compression) {
+               bool rgb_samples, int compression, bool big_endian) {
   const int samples = rgb_samples ? 3 : 1;
-  auto le16 = [](std::string& s, int v) {
-    s.push_back(static_cast<char>(v));
-    s.push_back(static_cast<char>(v >> 8));
+  auto le16 = [big_endian](std::string& s, int v) {
+    const char low = static_cast<char>(v), high = static_cast<char>(v >> 8);
+    s += big_endian ? std::string{high, low} : std::string{low, high};
   };
   auto le32 = [&](std::string& s, std::uint32_t v) {
-    le16(s, v & 0xFFFF);
-    le16(s, v >> 16);
+    le16(s, big_endian ? v >> 16 : v & 0xFFFF);
+    le16(s, big_endian ? v & 0xFFFF : v >> 16);
   };
+  // A SHORT value sits in the first two bytes of the entry's value field.
+  auto short_value = [big_endian](std::uint32_t v) { return big_endian ? v << 16 : v; };
   struct Entry {
     int tag, type;
     std::uint32_t count, value;
@@ -200,7 +202,7 @@ void WriteTiff(const std::string& path, int width, int height, std::array<int, 3
       {278, 3, 1, static_cast<std::uint32_t>(height)},
       {279, 4, 1, strip_size},
   };
-  std::string tif = "II";
+  std::string tif = big_endian ? "MM" : "II";
   le16(tif, 42);
   le32(tif, ifd);
   le16(tif, entries_count);
@@ -208,7 +210,7 @@ void WriteTiff(const std::string& path, int width, int height, std::array<int, 3
     le16(tif, e.tag);
     le16(tif, e.type);
     le32(tif, e.count);
-    le32(tif, e.value);
+    le32(tif, e.type == 3 && e.count == 1 ? short_value(e.value) : e.value);
   }
   le32(tif, 0);
   for (int i = 0; i < 4; ++i) le16(tif, 8);  // bits per sample values (8 bytes reserved)

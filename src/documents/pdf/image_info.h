@@ -63,14 +63,15 @@ struct ImageInfo {
   std::uint64_t DataLength() const;
 };
 
-// The readers take the picture's bytes and raise ImageError for anything they cannot use.
+// The readers (Pdfjpeginfo, Pdfpnginfo, Pdftiffinfo) take the picture's bytes and raise
+// ImageError for anything they cannot use.
 ImageInfo ReadJpegInfo(ImageBytes& bytes);
 ImageInfo ReadPngInfo(ImageBytes& bytes);
 ImageInfo ReadTiffInfo(ImageBytes& bytes);
 
-// Chooses the reader by the upper-cased text after the last "." of the file name: "TIF" and
-// "TIFF" read TIFF, "JPG" and "JPEG" read JPEG, "PNG" (and "EMF", which the documents name for
-// pictures they write as PNG) read PNG; any other name raises ImageError.
+// Pdfimageinfo: chooses the reader by the upper-cased text after the last "." of the file name:
+// "TIF" and "TIFF" read TIFF, "JPG" and "JPEG" read JPEG, "PNG" (and "EMF", which the documents
+// name for pictures they write as PNG) read PNG; any other name raises ImageError.
 ImageInfo ReadImageInfo(std::string_view file_name, ImageBytes& bytes);
 
 }  // namespace morvento::documents::pdf
