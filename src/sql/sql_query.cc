@@ -58,7 +58,14 @@ SqlQuery::SqlQuery(SqlDataSource& data_source, const Catalogue& catalogue, std::
       table_name_(std::move(table)),
       dataset_name_(std::move(name)) {}
 
-int SqlQuery::Select() { return 1; }
+int SqlQuery::Select() {
+  if (select_hook_) {
+    std::size_t underscore = table_.rfind('_');
+    select_hook_(xbase::Upper(
+        xbase::AllTrim(underscore == std::string::npos ? table_ : table_.substr(underscore + 1))));
+  }
+  return 1;
+}
 
 xbase::Value ConvertCell(const ColumnInfo& column, const Cell& cell) {
   const bool null = !cell;

@@ -43,7 +43,13 @@ class SqlQuery final : public Dataset {
            std::string name);
 
   std::string ClassName() const override { return "TSqlQuery"; }
+  // An SQL dataset has no work area to select: Select answers 1 and passes the table part of
+  // its name (after the last "_", upper case) to the select hook, which the opener points at
+  // the run's current-table name (`BASEACTIVA`).
   int Select() override;
+  void set_select_hook(std::function<void(const std::string&)> hook) {
+    select_hook_ = std::move(hook);
+  }
   std::string OrdSetFocus(std::optional<std::string_view> tag = std::nullopt,
                           bool sort = false) override;
   bool Seek(const xbase::Value& key) override;
@@ -150,6 +156,7 @@ class SqlQuery final : public Dataset {
   std::string field_values_;               // cFieldValues
   std::vector<std::string> calc_names_;    // aCalcFields
   std::vector<std::function<xbase::Value()>> calc_values_;
+  std::function<void(const std::string&)> select_hook_;
   int64_t key_id_update_ = 0;
   ResultSet result_;
   std::vector<std::size_t> view_;  // rows in cursor order after filter and sort

@@ -22,6 +22,9 @@ TEST_F(ConnectionTest, FirstEntryIsCreatedThenUsed) {
   platform::IniFile settings = platform::IniFile::Load(dir_->File("Borvel.Ini"));
   EXPECT_EQ(settings.Get(context.UserSection(), "MVtoDJ"),
             server_->host + ", , , " + database_ + ", 1, " + server_->port);
+  // The rest of the settings file survives the new entry.
+  EXPECT_EQ(settings.Get("Instalacion", "ClaveServicio"), testing::kServicePassword);
+  EXPECT_EQ(settings.Get("HOST", "PuertoSql"), server_->port);
   platform::IniFile sources = platform::IniFile::Load(dir_->File("odbc.ini"));
   EXPECT_EQ(sources.Get("MVtoDJ", "SERVER"), server_->host);
   EXPECT_EQ(sources.Get("MVtoDJ", "Port"), server_->port);

@@ -294,6 +294,28 @@ TEST_F(SqlQueryTest, BatchInsertFetchesTheNewRowBack) {
   EXPECT_EQ(q.RowCount(), 4u);
 }
 
+TEST_F(SqlQueryTest, FieldPutConvertsIntoTheCursorOnly) {
+  SqlQuery q = Articles();
+  ASSERT_TRUE(q.ReQuery("*", "ACOD=?", "", {Value("B20")}));
+  q.FieldPut(q.FieldPos("ADES"), Value("A text longer than the column"));
+  q.FieldPut(q.FieldPos("AFLAG"), Value(false));
+  q.FieldPut(q.FieldPos("AFECHA"), Value(Date()));
+  EXPECT_EQ(q.Field("ADES").text(), "A text longer than t");
+  EXPECT_FALSE(q.Field("AFLAG").logical());
+  EXPECT_TRUE(q.Field("AFECHA").date().empty());
+  EXPECT_EQ(ServerValue("ADES", *q.RecNo()), "Bolt  ");  // nothing is sent
+
+  std::unique_ptr<SqlQuery> record = q.GetRecord();
+  ASSERT_TRUE(record->IsOpen());
+  EXPECT_EQ(record->cSelect(), "Select * from STOCK_ARTICULO where KeyID=1");
+  EXPECT_EQ(record->Field("ADES").text(), "Bolt" + std::string(16, ' '));
+
+  std::string active;
+  q.set_select_hook([&](const std::string& name) { active = name; });
+  EXPECT_EQ(q.Select(), 1);
+  EXPECT_EQ(active, "ARTICULO");
+}
+
 TEST_F(SqlQueryTest, DeleteRemovesTheRowAndStepsBack) {
   SqlQuery q = Articles();
   ASSERT_TRUE(q.ReQuery("*", "Order by ACOD"));
