@@ -202,6 +202,15 @@ TEST_F(SqlQueryTest, Windows1252BytesRoundTrip) {
   ASSERT_TRUE(reader.ReQuery("ADES", "ADES=?", "", {Value(bytes)}));
   ASSERT_EQ(reader.RowCount(), 1u);
   EXPECT_EQ(xbase::RTrim(reader.Field("ADES").text()), bytes);
+
+  // A memo longer than one fetch buffer comes back whole.
+  std::string memo;
+  while (memo.size() < 20000) memo += bytes + "'\\\"%";
+  q.BlockREc();
+  q.Replace("AMEMO", Value(memo));
+  ASSERT_TRUE(q.UnLock());
+  ASSERT_TRUE(reader.ReQuery("AMEMO", "KeyId=?", "", {Value(static_cast<int64_t>(key))}));
+  EXPECT_EQ(reader.Field("AMEMO").text(), memo);
 }
 
 TEST_F(SqlQueryTest, SeekLocateAndMovement) {
