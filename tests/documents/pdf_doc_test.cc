@@ -49,6 +49,7 @@ TEST_F(PdfDocTest, TopDownPositionsAreConvertedForTheWriter) {
   EXPECT_TRUE(Drawn().ends_with("\r\n2 w\r\n"));
   doc_.EndDoc();
   EXPECT_EQ(doc_.writer(), nullptr);
+  EXPECT_TRUE(PassesQpdfCheck(dir_.File("conv.pdf")));
 }
 
 TEST_F(PdfDocTest, DocumentInformationNamesTheSystemAndAuthor) {

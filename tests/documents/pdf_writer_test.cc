@@ -194,6 +194,7 @@ TEST_F(PdfWriterTest, PageSizeAndOrientationSetTheMediaBox) {
     pdf->PdfClose();
     EXPECT_NE(ReadBytes(path_).find("/MediaBox [ 0 0 " + c.box + " ]"), std::string::npos)
         << c.size << " " << c.orientation;
+    EXPECT_TRUE(PassesQpdfCheck(path_));
   }
 }
 
@@ -218,6 +219,7 @@ TEST_F(PdfWriterTest, UncompressedLengthObjectHoldsTheContentLength) {
   EXPECT_NE(file.find("5 0 obj\r\n" + std::to_string(content.size()) + "\r\nendobj"),
             std::string::npos);
   EXPECT_EQ(file.find("/Filter"), std::string::npos);
+  EXPECT_TRUE(PassesQpdfCheck(path_));
 }
 
 TEST_F(PdfWriterTest, CompressedContentInflatesToThePageText) {
