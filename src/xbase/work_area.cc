@@ -1,6 +1,8 @@
 #include "xbase/work_area.h"
 
+#include "xbase/area_index.h"
 #include "xbase/table_error.h"
+#include "xbase/tag_order.h"
 
 namespace morvento::xbase {
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@
 #include "xbase/value.h"
 
 namespace morvento::xbase {
+
+class AreaIndex;
+class FunctionTable;
+class TagOrder;
+struct IndexOnSpec;
 
 // The order in which navigation walks the records. Natural order (record numbers) is built
 // in; an index tag implements this to walk in key order. Record number 0 means "none".
@@ -42,6 +48,9 @@ class RecordOrder {
 // Settings shared by every work area of a run.
 struct WorkAreaSettings {
   bool deleted_hidden = false;  // deleted records are skipped by every navigation
+  bool soft_seek = false;       // a seek that finds nothing stands on the next key
+  // The functions index key and FOR expressions may call; the standard ones when null.
+  std::shared_ptr<const FunctionTable> key_functions;
 };
 
 class WorkArea {
@@ -114,6 +123,38 @@ class WorkArea {
   RecordOrder* order() const { return order_; }
   void SetFound(bool found) { found_ = found; }
 
+  // Index orders (work_area_order.cc). Order 0 is natural order; orders 1.. are the tags of
+  // the open index files, the production index first, each file's tags in file order.
+  //
+  // Opens the table's production index when its header announces one; CdxCorruption when it
+  // is damaged.
+  void OpenProductionIndex();
+  // Opens one more index file (relative paths as the file system takes them).
+  void OpenIndex(const std::string& path);
+  const std::vector<std::unique_ptr<AreaIndex>>& indexes() const { return indexes_; }
+  int OrdCount();
+  // Makes a tag (by name without regard to case) or an order number the controlling order;
+  // the record pointer does not move. Answers false, changing nothing, when there is none.
+  bool OrdSetFocus(std::string_view tag);
+  bool OrdSetFocus(int position);
+  int OrdNumber() const { return order_number_; }
+  // The controlling tag's name, key and FOR expressions; empty in natural order.
+  std::string OrdName();
+  std::string OrdKey();
+  std::string OrdFor();
+  // Seeks a key in the controlling order and sets Found(): a text shorter than the key finds
+  // keys that begin with it. Not found: end of file, or with soft seek (the process-wide
+  // switch unless given) the next visible key in order. With `last`, the last match. Raises
+  // TableError in natural order.
+  bool Seek(const Value& key, std::optional<bool> soft = std::nullopt, bool last = false);
+  // Creates (or replaces) a tag in the production index (created when missing) or in `file`,
+  // makes it the controlling order and goes to the top.
+  void IndexOn(const IndexOnSpec& spec, const std::string& file = {});
+  // Destroys a tag of any open index file; false when there is none.
+  bool DeleteTag(std::string_view tag);
+  // Rebuilds every tag of every open index file. Needs exclusive use or the file lock.
+  void Reindex();
+
  private:
   std::uint32_t First();
   std::uint32_t Last();
@@ -143,6 +184,15 @@ class WorkArea {
   std::function<bool()> filter_;
   std::vector<std::function<void()>> relations_;
   RecordOrder* order_ = nullptr;
+  // Declared after table_ so that they go first: they observe it.
+  std::vector<std::unique_ptr<AreaIndex>> indexes_;
+  bool production_open_ = false;  // indexes_[0] is the production index
+  std::unique_ptr<TagOrder> tag_order_;
+  int order_number_ = 0;
+
+  AreaIndex& IndexForNewTag(const std::string& file);
+  TagOrder* RequireTagOrder(const char* operation) const;
+  bool SeekSettle(TagOrder& order, const std::string& key, bool soft, bool last);
 };
 
 }  // namespace morvento::xbase

@@ -1,10 +1,15 @@
 #include "xbase/work_areas.h"
 
 #include "platform/windows_path.h"
+#include "xbase/expr_standard_functions.h"
 #include "xbase/table_error.h"
 #include "xbase/text.h"
 
 namespace morvento::xbase {
+
+WorkAreas::WorkAreas(const TableContext& context) : context_(context) {
+  settings_.key_functions = MakeStandardFunctionTable();
+}
 
 WorkAreas::~WorkAreas() {
   try {
@@ -43,6 +48,7 @@ WorkArea* WorkAreas::Use(const std::string& path, std::string_view alias, ShareM
   }
   const int number = LowestFree();
   auto area = std::make_unique<WorkArea>(number, name, std::move(table), settings_);
+  area->OpenProductionIndex();
   WorkArea* opened = area.get();
   areas_[number] = std::move(area);
   current_ = number;

@@ -18,7 +18,7 @@ namespace morvento::xbase {
 
 class WorkAreas {
  public:
-  explicit WorkAreas(const TableContext& context) : context_(context) {}
+  explicit WorkAreas(const TableContext& context);
   ~WorkAreas();
   WorkAreas(const WorkAreas&) = delete;
   WorkAreas& operator=(const WorkAreas&) = delete;
@@ -53,6 +53,13 @@ class WorkAreas {
   // The process-wide switch: deleted records are hidden from every navigation.
   bool deleted_hidden() const { return settings_.deleted_hidden; }
   void SetDeletedHidden(bool hidden) { settings_.deleted_hidden = hidden; }
+  // The process-wide switch: a seek that finds nothing stands on the next key in order.
+  bool soft_seek() const { return settings_.soft_seek; }
+  void SetSoftSeek(bool soft) { settings_.soft_seek = soft; }
+  // The functions index key and FOR expressions may call (the standard ones by default).
+  void SetKeyFunctions(std::shared_ptr<const FunctionTable> functions) {
+    settings_.key_functions = std::move(functions);
+  }
 
   // Field reads for the expression evaluator: a field of the current area, or `alias->field`.
   // They answer false when there is no such area or field.
