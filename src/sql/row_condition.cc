@@ -96,10 +96,22 @@ std::optional<RowCondition> RowCondition::Parse(std::string_view text, const Res
   return condition;
 }
 
+std::optional<RowCondition> RowCondition::BeginsWith(std::string_view column,
+                                                     std::string_view prefix,
+                                                     const ResultSet& rows) {
+  RowCondition condition;
+  condition.column_ = rows.ColumnIndex(xbase::AllTrim(column));
+  if (condition.column_ < 0) return std::nullopt;
+  condition.op_ = Op::kBeginsWith;
+  condition.literal_ = xbase::Upper(prefix);
+  return condition;
+}
+
 bool RowCondition::Matches(const Row& row) const {
   const Cell& cell = row[static_cast<std::size_t>(column_)];
   if (!cell) return false;
   if (op_ == Op::kLike) return LikeMatch(*cell, literal_);
+  if (op_ == Op::kBeginsWith) return xbase::Upper(*cell).starts_with(literal_);
   int order = 0;
   if (numeric_) {
     double left = std::strtod(cell->c_str(), nullptr),

@@ -18,10 +18,23 @@ class RowCondition {
  public:
   // nullopt when the text is not such a condition (or names a column the rows do not have).
   static std::optional<RowCondition> Parse(std::string_view text, const ResultSet& rows);
+  // The rows whose column begins with `prefix` (case ignored, as Like does); "%", "_" and "\\"
+  // in the prefix are plain characters. nullopt when the rows have no such column.
+  static std::optional<RowCondition> BeginsWith(std::string_view column, std::string_view prefix,
+                                                const ResultSet& rows);
   bool Matches(const Row& row) const;
 
  private:
-  enum class Op { kEqual, kNotEqual, kLess, kGreater, kLessEqual, kGreaterEqual, kLike };
+  enum class Op {
+    kEqual,
+    kNotEqual,
+    kLess,
+    kGreater,
+    kLessEqual,
+    kGreaterEqual,
+    kLike,
+    kBeginsWith
+  };
   int column_ = 0;
   bool numeric_ = false;
   Op op_ = Op::kEqual;

@@ -156,11 +156,24 @@ bool SqlQuery::Locate(std::string_view condition, bool continue_search) {
 }
 
 bool SqlQuery::Seek(const xbase::Value& key) {
-  // A comma-separated key (tables in MySQL) is searched on its first column.
+  // The first row whose key column begins with the value, as "KEY Like 'value%'" finds it, but
+  // with "%", "_", quotes and backslashes of the value taken as plain characters. A
+  // comma-separated key (tables in MySQL) is searched on its first column; a dBase expression
+  // key names no column and finds nothing.
+  found_ = false;
   std::string column = tags_.substr(0, tags_.find(','));
   std::string text = key.is_character() ? key.text() : TransValue(key);
-  text = xbase::ReplaceAll(xbase::ReplaceAll(text, "\\", "\\\\"), "'", "''");
-  return Locate(column + " Like '" + text + "%'");
+  std::optional<RowCondition> condition = RowCondition::BeginsWith(column, text, result_);
+  position_ = view_.size();
+  if (!open_ || !condition) return false;
+  for (std::size_t i = 0; i < view_.size(); ++i) {
+    if (condition->Matches(result_.rows[view_[i]])) {
+      position_ = i;
+      found_ = true;
+      break;
+    }
+  }
+  return found_;
 }
 
 void SqlQuery::Skip(int count) {

@@ -214,6 +214,7 @@ TEST_F(SqlQueryTest, Windows1252BytesRoundTrip) {
 }
 
 TEST_F(SqlQueryTest, SeekLocateAndMovement) {
+  Run("INSERT INTO STOCK_ARTICULO (ACOD) VALUES ('C\\\\''1')");  // C\'1
   SqlQuery q = Articles();
   ASSERT_TRUE(q.ReQuery("*"));
   EXPECT_EQ(q.OrdSetFocus("ArtCod", true), "ArtCod");
@@ -223,6 +224,9 @@ TEST_F(SqlQueryTest, SeekLocateAndMovement) {
   EXPECT_EQ(q.Field("ACOD").text(), "A10   ");
   EXPECT_TRUE(q.Seek(Value("B")));
   EXPECT_EQ(q.Field("ACOD").text(), "B20   ");
+  EXPECT_FALSE(q.Seek(Value("A_")));   // "_" is no wildcard in a seek
+  EXPECT_TRUE(q.Seek(Value("c\\'")));  // quotes and backslashes are plain characters
+  EXPECT_EQ(q.Field("ACOD").text(), "C\\'1  ");
   EXPECT_FALSE(q.Seek(Value("Z")));
   EXPECT_FALSE(q.Found());
   EXPECT_TRUE(q.Eof());
@@ -247,7 +251,7 @@ TEST_F(SqlQueryTest, SeekLocateAndMovement) {
   EXPECT_EQ(q.RowCount(), 1u);
   EXPECT_EQ(q.Field("ACOD").text(), "A15   ");
   q.SetFilterTo();
-  EXPECT_EQ(q.RowCount(), 3u);
+  EXPECT_EQ(q.RowCount(), 4u);
 }
 
 TEST_F(SqlQueryTest, StructureValuesAndTableStatements) {
