@@ -23,19 +23,34 @@ class StepTrail {
   }
   const std::vector<std::string>& steps() const { return steps_; }
 
+  // The steps as they were when an error first left one of them (empty when none did): the
+  // trail itself is unwound by the time the program entry catches the error.
+  const std::vector<std::string>& failed_steps() const { return failed_steps_; }
+  void NoteFailure() {
+    if (failed_steps_.empty()) failed_steps_ = steps_;
+  }
+
  private:
   std::vector<std::string> steps_;
+  std::vector<std::string> failed_steps_;
 };
 
 class StepScope {
  public:
-  StepScope(StepTrail& trail, std::string step) : trail_(trail) { trail_.Push(std::move(step)); }
-  ~StepScope() { trail_.Pop(); }
+  StepScope(StepTrail& trail, std::string step)
+      : trail_(trail), uncaught_(std::uncaught_exceptions()) {
+    trail_.Push(std::move(step));
+  }
+  ~StepScope() {
+    if (std::uncaught_exceptions() > uncaught_) trail_.NoteFailure();
+    trail_.Pop();
+  }
   StepScope(const StepScope&) = delete;
   StepScope& operator=(const StepScope&) = delete;
 
  private:
   StepTrail& trail_;
+  int uncaught_;
 };
 
 // The text of the report: time, what failed (the error's own text, with the description,

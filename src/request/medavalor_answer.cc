@@ -28,7 +28,8 @@ std::string MedaValorAnswer(const std::vector<std::string>& keys,
   std::string out = "{";
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (i > 0) out += ",";
-    out += "\"" + keys[i] + "\" : ";
+    // The key is the request's entry as sent, escaped so that the answer stays JSON.
+    out += "\"" + json::JsonFormat(keys[i]) + "\" : ";
     out += i < values.size() ? RenderLookupValue(values[i]) : "null";
   }
   out += "}\r\n";

@@ -27,6 +27,18 @@ TEST(ErrorReport, NamesTheErrorAndTheStepsInnermostFirst) {
   EXPECT_LT(text.find("ACTIONBROWSE"), text.find("GENERAREPORTE"));
 }
 
+TEST(ErrorReport, TheTrailRemembersWhereAnErrorLeft) {
+  StepTrail trail;
+  try {
+    StepScope outer(trail, "GENERAREPORTE");
+    StepScope inner(trail, "MEDAVALOR");
+    throw xbase::RuntimeError("Structure Member does not exist", "TEXSTRUC", "find");
+  } catch (const xbase::RuntimeError&) {
+  }
+  EXPECT_TRUE(trail.steps().empty());
+  EXPECT_EQ(trail.failed_steps(), (std::vector<std::string>{"GENERAREPORTE", "MEDAVALOR"}));
+}
+
 TEST(ErrorReport, IsAppendedToErrorLog) {
   testing::TempDir dir;
   WriteErrorReport(dir.path(), "first\r\n");

@@ -1,0 +1,196 @@
+#include "request/request_cycle.h"
+
+#include "json/json_reader.h"
+#include "platform/append.h"
+#include "platform/ini_file.h"
+#include "request/action_browse.h"
+#include "request/action_medavalor.h"
+#include "request/fixed_texts.h"
+#include "request/response_path.h"
+#include "tables/clave_cfg.h"
+#include "tables/table_opener.h"
+#include "xbase/runtime_error.h"
+#include "xbase/text.h"
+#include "xbase/value.h"
+
+namespace morvento::request {
+
+namespace {
+
+using tables::RunContext;
+
+// The marker files of the drive check end with one byte 0x1A behind their text.
+constexpr char kMarkerEnd = '\x1A';
+
+// A refused request path: answering into it would overwrite the request.
+constexpr std::string_view kLogNoPosInPath =
+    "Error. La ruta del pedido no contiene pos: no se responde.";
+
+void WriteMarker(RunContext& run, std::string_view name, std::string_view text) {
+  try {
+    platform::WriteWholeFile(run.WorkingFile(name), std::string(text) + kMarkerEnd);
+  } catch (const std::exception&) {
+    // Markers help whoever installs the program; a run does not fail for them.
+  }
+}
+
+std::string LogPath(RunContext& run) {
+  auto found = platform::FindEntryIgnoringCase(run.fs(), run.working_folder(), kLogFileName);
+  return run.WorkingFile(found ? *found : kLogFileName);
+}
+
+// Step 14: the whole log text is appended in one write, so that concurrent runs never
+// interleave inside a line. A log that cannot be opened loses the text.
+void AppendLogText(RunContext& run) {
+  if (run.log_text().empty()) return;
+  platform::AppendToFile(LogPath(run), run.log_text(), /*create=*/false);
+}
+
+bool FacturasReachable(RunContext& run) {
+  tables::NameFileDos(run, "Ventas\\Facturas");
+  return run.areas().IsOpen("Facturas");
+}
+
+// Step 8: the tables are reachable as they are, or after the drive-mapping command ran.
+bool DriveCheck(RunContext& run, const std::string& netuse) {
+  bool reachable = FacturasReachable(run);
+  WriteMarker(run, "Paso0.txt", reachable ? "ok" : "No");
+  if (!reachable) {
+    const std::string command = netuse.empty() ? BuiltInDriveCommand(run) : netuse;
+    WriteMarker(run, "ErrConect.txt", command);
+    run.commands().Run(command);  // a command that cannot run changes nothing; the retry tells
+    reachable = FacturasReachable(run);
+    WriteMarker(run, "Paso1.txt", reachable ? "ok" : "No");
+  }
+  if (reachable) run.areas().Close("Facturas");
+  return reachable;
+}
+
+// Step 9. The SQL start-up (the table catalogue and the shared MySQL connection) and the
+// start-up parameters read from MySQL join the run here; until the SQL dataset layer is part
+// of the program, a run reads dBase tables only and makes no connection.
+void StartSqlLayer(RequestState& state) { (void)state; }
+
+std::optional<std::string> ReadRequestText(RunContext& run, const std::string& path) {
+  return platform::ReadWholeFile(run.Resolve(path));
+}
+
+void Dispatch(RequestState& state) {
+  const xbase::Structure::Member* member = state.request->Find("action");
+  if (member == nullptr) return;  // the default answer stays
+  const std::string action = member->value.is_character() ? member->value.text() : std::string();
+  const auto is = [&](std::string_view keyword) { return xbase::TextMatches(action, keyword); };
+  if (!member->value.is_character()) {
+    state.answer = kAnswerUnknownCommand;
+  } else if (is("medavalor")) {
+    StepScope step(state.trail, "MEDAVALOR");
+    ActionMedaValor(state);
+  } else if (is("browse")) {
+    StepScope step(state.trail, "ACTIONBROWSE");
+    ActionBrowse(state);
+  } else if (is("add") || is("delete") || is("update")) {
+    // Recognised, never implemented: the default answer says the process did not run.
+  } else if (is("function") || is("passHpv")) {
+    // The business functions and the password check are not part of this program yet; the
+    // default answer tells the client that nothing ran.
+  } else {
+    state.answer = kAnswerUnknownCommand;
+  }
+}
+
+// Step 12.
+void ReadAndDispatch(RequestState& state, const std::string& request_path) {
+  RunContext& run = state.run;
+  try {
+    const std::optional<std::string> text = ReadRequestText(run, request_path);
+    if (!text) throw std::runtime_error("request file vanished");
+    state.request = json::CreateJsonObject(*text);
+  } catch (const std::exception&) {
+    run.Log(kLogJsonObject);
+    return;
+  }
+  try {
+    run.userpath = tables::UserPathFrom(tables::ReadClaveCfg(run).mainpath);
+  } catch (const std::exception&) {
+    run.Log(kLogClaveReopen);
+  }
+  const xbase::Structure::Member* user = state.request->Find("user");
+  run.user = user != nullptr && user->value.is_character() ? user->value.text() : "01";
+  Dispatch(state);
+}
+
+}  // namespace
+
+std::string BuiltInDriveCommand(RunContext& run) {
+  const platform::IniFile ini = platform::IniFile::Load(run.WorkingFile("Borvel.Ini"));
+  return "net use F: \\\\" + ini.GetOr("Drive", "Server", "") + "\\" +
+         ini.GetOr("Drive", "Share", "") + " /user:" + ini.GetOr("Drive", "User", "") + " " +
+         ini.GetOr("Drive", "Password", "");
+}
+
+void GenerarReporte(RequestState& state, const std::optional<std::string>& p1) {
+  RunContext& run = state.run;
+  StepScope step(state.trail, "GENERAREPORTE");
+  const std::string log_path = LogPath(run);
+  if (!run.fs().Exists(log_path)) platform::AppendToFile(log_path, "", /*create=*/true);
+
+  if (!p1) {
+    run.Log(kLogNoArgument);
+    AppendLogText(run);
+    return;
+  }
+  run.ApplyProcessSettings();
+
+  const std::optional<std::string> response_path = ResponsePathFor(*p1);
+  if (!response_path) {
+    run.Log(kLogNoPosInPath);
+    AppendLogText(run);
+    return;
+  }
+  const std::string response_file = run.Resolve(*response_path);
+  bool response_created = true;
+  try {
+    run.fs().Open(response_file, platform::OpenMode::kCreateOrTruncate);
+  } catch (const std::exception&) {
+    response_created = false;  // nothing will be written; the run goes on for its log
+  }
+
+  auto finish = [&] {
+    if (response_created) {
+      try {
+        platform::WriteWholeFile(response_file, state.answer);
+      } catch (const std::exception&) {
+        // The client sees the empty response file of step 6.
+      }
+    }
+    AppendLogText(run);
+  };
+
+  if (!run.fs().Exists(tables::ClavePath(run))) {
+    state.answer = kAnswerUserNotEnabled;
+    run.Log(kLogNoClave);
+    return finish();
+  }
+  const tables::ClaveConfig config = tables::ReadClaveCfg(run);
+  run.userpath = tables::UserPathFrom(config.mainpath);
+  run.suc = config.sucursal;
+  run.pv = config.ptovta;
+
+  if (!DriveCheck(run, config.netuse)) {
+    state.answer = kAnswerDriveUnreachable;
+    run.Log(kLogDriveUnreachable);
+    return finish();
+  }
+  StartSqlLayer(state);
+
+  state.answer = kAnswerNotExecuted;
+  if (!run.fs().Exists(run.Resolve(*p1))) {
+    state.answer = kAnswerRequestMissing;
+    run.Log(kLogRequestMissing);
+    return finish();
+  }
+  ReadAndDispatch(state, *p1);
+  finish();
+}
+
+}  // namespace morvento::request

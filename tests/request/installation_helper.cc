@@ -1,0 +1,119 @@
+#include "request/installation_helper.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "xbase/area_index.h"
+#include "xbase/work_areas.h"
+
+namespace morvento::testing {
+
+namespace {
+
+using xbase::FieldSpec;
+using xbase::ShareMode;
+using xbase::Value;
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+int RunProgram(const std::string& folder, const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    std::string binary = MorventoBinary();
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+std::string MorventoBinary() { return std::string(MORVENTO_BINARY_DIR) + "/morvento"; }
+
+Installation::Installation(const std::vector<Customer>& customers, const std::string& netuse) {
+  platform::PosixFileSystem fs;
+  platform::FixedClock clock({2024, 5, 31, 10, 0, 0});
+  xbase::TableContext context{fs, clock};
+  std::filesystem::create_directories(base() + "/Ventas");
+
+  xbase::DbfTable::Create(context, dir_.File("CLAVE.CFG"),
+                          {{"MAINPATH", 'C', 120},
+                           {"SUCURSAL", 'C', 2},
+                           {"PTOVTA", 'C', 4},
+                           {"NETUSE", 'C', 200},
+                           {"CNAMETEM", 'C', 8}});
+  xbase::DbfTable::Create(context, base() + "/Ventas/FACTURAS.DBF",
+                          {{"FCOD", 'C', 8}, {"FTOTAL", 'N', 12, 2}});
+  xbase::DbfTable::Create(context, base() + "/Ventas/Clientes.dbf",
+                          {{"CCOD", 'C', 6},
+                           {"CRASO", 'C', 30},
+                           {"CSALDO", 'N', 12, 2},
+                           {"CALTA", 'D', 8},
+                           {"CACTIVO", 'L', 1},
+                           {"COBSE", 'M', 10}});
+  xbase::WorkAreas areas(context);
+  xbase::WorkArea* clave = areas.Use(dir_.File("CLAVE.CFG"), "CLAVE", ShareMode::kExclusive);
+  clave->AppendBlank();
+  // MAINPATH is written the way the business system writes it; the folder has no drive.
+  clave->FieldPut("MAINPATH", Value(" " + base() + "\\ "));
+  clave->FieldPut("SUCURSAL", Value("00"));
+  clave->FieldPut("PTOVTA", Value("0001"));
+  clave->FieldPut("NETUSE", Value(netuse));
+  xbase::WorkArea* cli =
+      areas.Use(base() + "/Ventas/Clientes.dbf", "CLIENTES", ShareMode::kExclusive);
+  for (const Customer& c : customers) {
+    cli->AppendBlank();
+    cli->FieldPut("CCOD", Value(c.code));
+    cli->FieldPut("CRASO", Value(c.name));
+    cli->FieldPut("CSALDO", Value(c.balance));
+    cli->FieldPut("CALTA", Value(xbase::Date::FromCivil(2024, 3, 7)));
+    cli->FieldPut("CACTIVO", Value(true));
+    cli->FieldPut("COBSE", Value(c.notes));
+  }
+  cli->IndexOn({"CliCod", "CCOD", "", false, false});
+  cli->IndexOn({"CliNom", "UPPER(CRASO)", "", false, false});
+  areas.CloseAll();
+}
+
+int Installation::Run(const std::string& request_name, const std::string& request_text) const {
+  WriteText(dir_.File(request_name), request_text);
+  return RunProgram(dir_.path(), {request_name});
+}
+
+int Installation::RunWithoutArgument() const { return RunProgram(dir_.path(), {}); }
+
+std::optional<std::string> Installation::Read(const std::string& name) const {
+  std::ifstream in(dir_.File(name), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::string Installation::MaskedLog() const {
+  static const std::regex kStamp(R"((^|\n)\d\d/\d\d/(\d\d\d\d|\d\d) \d\d:\d\d:\d\d)");
+  return std::regex_replace(Read("Morvento.Log").value_or(""), kStamp, "$1D T");
+}
+
+void Installation::RemoveFacturas() const {
+  std::filesystem::remove(base() + "/Ventas/FACTURAS.DBF");
+}
+
+}  // namespace morvento::testing

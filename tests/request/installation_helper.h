@@ -1,0 +1,53 @@
+// A small business installation for end-to-end runs of the program: CLAVE.CFG in a working
+// folder and, below its base folder, Ventas\Facturas (the reachability test) and
+// Ventas\Clientes with the tag CliCod and a memo field.
+#ifndef MORVENTO_TESTS_REQUEST_INSTALLATION_HELPER_H_
+#define MORVENTO_TESTS_REQUEST_INSTALLATION_HELPER_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/temp_dir.h"
+
+namespace morvento::testing {
+
+struct Customer {
+  std::string code;   // CCOD C(6)
+  std::string name;   // CRASO C(30)
+  double balance;     // CSALDO N(12,2)
+  std::string notes;  // COBSE memo
+};
+
+class Installation {
+ public:
+  // Writes the installation. `netuse` goes into CLAVE.CFG's NETUSE field.
+  explicit Installation(const std::vector<Customer>& customers, const std::string& netuse = "");
+
+  const std::string& folder() const { return dir_.path(); }
+  std::string File(const std::string& name) const { return dir_.File(name); }
+  std::string base() const { return dir_.File("datos"); }
+
+  // Writes a request file (the name must contain "pos") and runs the program on it from the
+  // working folder; answers the exit status.
+  int Run(const std::string& request_name, const std::string& request_text) const;
+  // Runs the program with no argument.
+  int RunWithoutArgument() const;
+
+  // The whole content of a file of the working folder; nothing when it does not exist.
+  std::optional<std::string> Read(const std::string& name) const;
+  // The log with each line's date and time replaced by "D T".
+  std::string MaskedLog() const;
+
+  void RemoveFacturas() const;
+
+ private:
+  TempDir dir_;
+};
+
+// The program under test.
+std::string MorventoBinary();
+
+}  // namespace morvento::testing
+
+#endif  // MORVENTO_TESTS_REQUEST_INSTALLATION_HELPER_H_
