@@ -116,9 +116,11 @@ xbase::Value DatasetDbfFuncion(std::string_view table, std::string_view result,
     if (!dataset->Seek(EvaluateKey(key, context))) return "";
     return dataset->Field(result);
   }
-  // The key goes between double quotes as it is: keys are codes without quotes.
+  // The key is data of another row: it is escaped like every quoted lookup literal, so that a
+  // quote or backslash in it can neither break nor change the statement.
   std::string text = "Select " + std::string(result) + " from " + query->cTable() + " Where " +
-                     query->cTags() + "=\"" + KeyText(EvaluateKey(key, context)) + "\"";
+                     query->cTags() + "=" +
+                     QuotedLookupLiteral(xbase::Value(KeyText(EvaluateKey(key, context))));
   try {
     ResultSet rows = context.data_source->Query(text);
     if (rows.rows.empty() || rows.rows.front().empty()) return "";

@@ -175,6 +175,16 @@ TEST_F(SqlFunctionsTest, LookupColumnsAndNamedDatasets) {
   designs.Skip(2);
   EXPECT_EQ(designs.Field("SDES").text(), "Norte          ");
   EXPECT_EQ(TranslateDbf(designs, "RecDesig", "PPV", lookup), "PPV");
+  // A key holding a quote or a backslash is looked up as the value it is.
+  Run("INSERT INTO PRINCIPA_SUCURSAL (SCOD, SDES) VALUES ('9\"', 'Quote'), ('\\\\', 'Slash')");
+  designs.BlockREc();
+  designs.Replace("PSUC", Value("9\""));
+  ASSERT_TRUE(designs.UnLock());
+  EXPECT_EQ(designs.Field("SDES").text(), "Quote          ");
+  designs.BlockREc();
+  designs.Replace("PSUC", Value("\\"));
+  ASSERT_TRUE(designs.UnLock());
+  EXPECT_EQ(designs.Field("SDES").text(), "Slash          ");
 
   EXPECT_EQ(SelectSql(named, "sucursal"), 0);  // named, but not opened yet
   ASSERT_TRUE(branches.ReQuery("*"));
