@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ini_file.h"
+#include "platform/platform_error.h"
 #include "platform/user.h"
 #include "xbase/text.h"
 
@@ -131,10 +132,14 @@ std::string FindSqlConexion(SqlContext& context) {
     std::string database = settings.GetOr("HOST", "Namedbsql", kDefaultDatabase);
     std::string port = settings.GetOr("HOST", "PuertoSql", kDefaultPort);
     std::string name(kFirstDataSourceName);
-    SaveOdbcConector(context, name, host, "", "", database, port);
-    settings.Set(section, name, host + ", " + ", " + ", " + database + ", 1, " + port);
-    settings.Save();
-    settings = platform::IniFile::Load(context.SettingsPath());
+    try {
+      SaveOdbcConector(context, name, host, "", "", database, port);
+      settings.Set(section, name, host + ", " + ", " + ", " + database + ", 1, " + port);
+      settings.Save();
+      settings = platform::IniFile::Load(context.SettingsPath());
+    } catch (const platform::PlatformError&) {
+      return state;  // the entry cannot be written: no entry ("Er")
+    }
   }
   std::vector<ConnectionEntry> entries = ReadEntries(settings, section);
   if (entries.empty()) return state;

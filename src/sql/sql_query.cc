@@ -490,13 +490,8 @@ void SqlQuery::GetValues(const ValuePairs& pairs, const AssignVariable& assign) 
   ResultSet fetched = data_source_.Query("Select " + columns + " From " + table_ +
                                          " Where KeyID=\"" + quoted_key + "\"");
   if (fetched.rows.empty()) return;
-  // Read through a one-row cursor so that the values get the column conversions.
   for (std::size_t i = 0; i < pairs.size() && i < fetched.columns.size(); ++i) {
-    SqlQuery row_reader(data_source_, catalogue_, table_, dataset_name_);
-    row_reader.result_ = fetched;
-    row_reader.open_ = true;
-    row_reader.RebuildView();
-    assign(pairs[i].first, row_reader.FieldGet(static_cast<int>(i) + 1));
+    assign(pairs[i].first, ConvertCell(fetched.columns[i], fetched.rows.front()[i]));
   }
 }
 

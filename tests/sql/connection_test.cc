@@ -97,6 +97,16 @@ TEST_F(ConnectionTest, MissingDatabaseIsX3AndEndsTheRun) {
             "Sistema."_cp1252);
 }
 
+TEST_F(ConnectionTest, UnwritableSettingsGiveErAndEndTheRun) {
+  SqlContext context = MakeContext();
+  context.program_folder = dir_->File("no-such-folder");
+  EXPECT_EQ(FindSqlConexion(context), "Er");
+  EXPECT_THROW(CheckSqlState(context), RunAborted);
+  EXPECT_EQ(ErrorText(*dir_),
+            "No se puede conectar al Servidor de Datos.\r\nComuníquese con el Administrador del "
+            "Sistema."_cp1252);
+}
+
 TEST_F(ConnectionTest, SuccessfulConnectLeavesNoErrorFileAndReadsMirrorList) {
   Run("CREATE TABLE PRINCIPA_SQLCLONE (KeyId INT AUTO_INCREMENT PRIMARY KEY, "
       "SNombre VARCHAR(30), SKey VARCHAR(10))");
