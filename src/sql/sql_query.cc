@@ -397,10 +397,14 @@ bool SqlQuery::InsertEmptyRow() {
   // The new row joins the cursor as the server filled it (KeyId and column defaults).
   ResultSet fresh = data_source_.Query("Select * from " + table_name_ +
                                        " where KeyID=" + std::to_string(key_id_update_));
-  if (!open_ || fresh.rows.empty() || fresh.columns.size() != result_.columns.size()) {
-    return true;
+  if (!open_ || fresh.rows.empty()) return true;
+  // The dataset may select fewer columns, or in another order: the row is matched by name.
+  Row row(result_.columns.size());
+  for (std::size_t c = 0; c < result_.columns.size(); ++c) {
+    int source = fresh.ColumnIndex(result_.columns[c].name);
+    if (source >= 0) row[c] = fresh.rows.front()[static_cast<std::size_t>(source)];
   }
-  result_.rows.push_back(fresh.rows.front());
+  result_.rows.push_back(std::move(row));
   view_.push_back(result_.rows.size() - 1);
   position_ = view_.size() - 1;
   return true;
@@ -411,8 +415,9 @@ bool SqlQuery::UnLock() {
   bool posted = true;
   try {
     if (append_blank_) posted = InsertEmptyRow();
+    // A new row is addressed by the key the server gave it, whatever the cursor shows.
     std::optional<int64_t> key =
-        append_blank_ && !open_ ? std::optional<int64_t>(key_id_update_) : CurrentKeyId();
+        append_blank_ ? std::optional<int64_t>(key_id_update_) : CurrentKeyId();
     if (posted && !pending_.empty() && key && *key != 0) {
       std::string text = "Update " + table_name_ + " set ";
       for (std::size_t i = 0; i < pending_.size(); ++i) {

@@ -120,6 +120,22 @@ TEST_F(SqlQueryTest, AppendWritesEmptyInsertThenOneUpdate) {
   EXPECT_EQ(q.Field("ACOD").text(), "C30   ");
 }
 
+TEST_F(SqlQueryTest, AppendOnAPartialColumnListUpdatesOnlyTheNewRow) {
+  SqlQuery q = Articles();
+  ASSERT_TRUE(q.ReQuery("ACOD, KeyId", "Order by ACOD"));  // positioned on an existing row
+  q.AppendBlank();
+  q.Replace("ACOD", Value("E50"));
+  ASSERT_TRUE(q.UnLock());
+  const int64_t key = q.nKeyIDUpdate();
+  EXPECT_EQ(ServerValue("ACOD", key), "E50");
+  EXPECT_EQ(Admin().QueryValue("Select Count(*) from STOCK_ARTICULO where ACOD='E50'").value(),
+            "1");
+  EXPECT_EQ(Admin().QueryValue("Select Count(*) from STOCK_ARTICULO where ACOD='A10'").value(),
+            "1");
+  EXPECT_EQ(q.RecNo(), key);
+  EXPECT_EQ(q.Field("ACOD").text(), "E50   ");
+}
+
 TEST_F(SqlQueryTest, EditSendsOneUpdateAndCutsLongTexts) {
   SqlQuery q = Articles();
   ASSERT_TRUE(q.ReQuery("*", "ACOD=?", "", {Value("A15")}));
