@@ -59,6 +59,8 @@ TEST(CatalogueTest, Routing) {
       {"Ventas\\Facturas", TableKind::kDbf, "VENTAS_FACTURAS"},
       {"Ventas\\Factu", TableKind::kDbf, "VENTAS_FACTU"},  // DBF routing is "begins with"
       {"Caja\\ParamCaj", TableKind::kDbf, "CAJA_PARAMCAJ"},
+      {"Ventas\\IvaVen", TableKind::kDbf, "VENTAS_IVAVEN"},  // "VENTAS_IVAVEN2" is SQL
+      {"Ventas\\FicPen", TableKind::kDbf, "VENTAS_FICPEN"},  // "VENTAS_FICPENCA" is SQL
       {"Principa\\System.Cfg", TableKind::kDos, "PRINCIPA_SYSTEM"},
       {"HOtel\\Tarifas", TableKind::kDos, "HOTEL_TARIFAS"},
       {"Tarifas", TableKind::kDos, "TARIFAS"},
