@@ -15,6 +15,9 @@
 //            first page that shows them; a palette picture takes two numbers at once)
 //   I..I+2   information, catalog and outline objects, after the page tree
 //
+// The writer's methods live in pdf_writer.cc (setup, pages, file structure),
+// pdf_writer_content.cc (text and drawing operators) and pdf_writer_images.cc (pictures).
+//
 // Page lifecycle: Pdfnewpage closes the open page, if any, and opens the next; drawing calls
 // append to the open page's content; Pdfclosepage writes the open page (nothing when none is
 // open); Pdfclose closes the open page and finishes the file. The writer then holds no state.

@@ -58,13 +58,15 @@ void TPdf::PdfAtSay(std::string_view text, std::optional<double> y_given, double
   r.cPageBuffer.append(op);
 }
 
-double TPdf::PdfStrWidth(std::string_view text, std::size_t length, double font_size) const {
+// The whole text is measured whatever `length` says: callers pass 0 or the text's length, and
+// underlines and overlines must span the text that is drawn.
+double TPdf::PdfStrWidth(std::string_view text, [[maybe_unused]] std::size_t length,
+                         double font_size) const {
   const std::string name = PdfGetFontInfoName();
   const int record = name == "Times" ? 1 : name == "Helvetica" ? 2 : 3;
   const int style = PdfGetFontInfoStyle();
-  if (length == 0 || length > text.size()) length = text.size();
   double width = 0;
-  for (char c : text.substr(0, length)) {
+  for (char c : text) {
     if (c == ' ') width += 1;
     width += font_size * report_.aFontWidths.Width(record, static_cast<unsigned char>(c), style) /
              1000.0;
