@@ -22,9 +22,10 @@ std::string RunContext::WorkingFile(std::string_view name) const {
 }
 
 std::string RunContext::Resolve(std::string_view written) {
-  std::string path = platform::ResolveWindowsPath(fs(), written, drives_);
-  if (!path.empty() && path[0] != '/') path = WorkingFile(path);
-  return path;
+  const bool has_drive = written.size() >= 2 && written[1] == ':';
+  const bool rooted = !written.empty() && (written[0] == '\\' || written[0] == '/');
+  if (has_drive || rooted) return platform::ResolveWindowsPath(fs(), written, drives_);
+  return platform::ResolveWindowsPath(fs(), WorkingFile(written), drives_);
 }
 
 void RunContext::ApplyProcessSettings() {
