@@ -210,12 +210,18 @@ bool WorkArea::RLock() {
   Flush();
   table_->UnlockAll();
   if (eof_) return false;
-  return table_->LockRecord(recno_);
+  if (!table_->LockRecord(recno_)) return false;
+  // The buffer was read before the lock: another process may have written the record since.
+  // What this area changes under the lock must start from the record as it is now.
+  Load(recno_);
+  return true;
 }
 
 bool WorkArea::LockRecord(std::uint32_t record) {
   Flush();
-  return table_->LockRecord(record);
+  if (!table_->LockRecord(record)) return false;
+  if (!eof_ && record == recno_) Load(recno_);  // as RLock: start from the locked record
+  return true;
 }
 
 bool WorkArea::FLock() {
