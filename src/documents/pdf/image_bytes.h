@@ -36,14 +36,16 @@ class MemoryImageBytes final : public ImageBytes {
 
 class FileImageBytes final : public ImageBytes {
  public:
-  explicit FileImageBytes(platform::File& file) : file_(file) {}
-  std::uint64_t Size() override { return file_.Size(); }
+  // The size is taken once: the readers ask for it before every read.
+  explicit FileImageBytes(platform::File& file) : file_(file), size_(file.Size()) {}
+  std::uint64_t Size() override { return size_; }
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
     return file_.ReadAt(offset, out);
   }
 
  private:
   platform::File& file_;
+  std::uint64_t size_;
 };
 
 // Unsigned integers at p, in the byte order the picture format states.
