@@ -371,6 +371,17 @@ TEST_F(PdfWriterTest, EmptyPageBetweenPagesIsWrittenAndCounted) {
   EXPECT_NE(PdfText(path_, 3).find("third"), std::string::npos);
 }
 
+TEST_F(PdfWriterTest, DocumentClosedBeforeAnyPageIsStillWellFormed) {
+  auto pdf = NewA4Portrait();
+  pdf->PdfClose();
+  pdf->PdfClose();  // a second close writes nothing more
+  const std::string file = ReadBytes(path_);
+  EXPECT_NE(file.find("1 0 obj\r\n<<\r\n/Type /Pages /Count 0\r\n/Kids [ ]"), std::string::npos);
+  EXPECT_TRUE(file.ends_with("trailer << /Size 5 /Root 3 0 R /Info 2 0 R >>\r\nstartxref\r\n" +
+                             std::to_string(file.find("xref\r\n")) + "\r\n%%EOF\r\n"));
+  EXPECT_TRUE(PassesQpdfCheck(path_));
+}
+
 TEST_F(PdfWriterTest, FileThatCannotBeCreatedGivesNoWriter) {
   std::string error;
   EXPECT_EQ(TPdf::New(t_.env, dir_.File("missing/folder/x.pdf"), 200, 595, 842, &error), nullptr);
