@@ -47,6 +47,7 @@ class RecordResolver final : public ExprResolver {
 
  private:
   void RequireOwnAlias(std::string_view alias) const;
+  std::optional<std::size_t> FindField(std::string_view name) const;
   std::span<const std::uint8_t> Bytes();
 
   DbfTable& table_;

@@ -78,7 +78,19 @@ TagKeys::TagKeys(const CdxTag& tag, std::shared_ptr<const FunctionTable> functio
   for_text_ = for_text;
   if (!AllTrim(for_text).empty()) condition_ = CompileFor(tag.name(), for_text, functions);
   const std::size_t value_length = key_length_ - (nullable_ ? 1 : 0);
-  type_ = TypeOfShape(ResultShape(key_, resolver), value_length);
+  const ExprShape shape = ResultShape(key_, resolver);
+  type_ = TypeOfShape(shape, value_length);
+  // Keys we would compute in another form than the file holds (a date-time column keyed as a
+  // number by its writer, a text of another width) would corrupt the tag on the first write.
+  const bool fits = type_ == CdxKeyType::kCharacter
+                        ? shape.type == 'C' && static_cast<std::size_t>(shape.width) == value_length
+                        : value_length == (type_ == CdxKeyType::kLogical   ? kLogicalKeyLength
+                                           : type_ == CdxKeyType::kInteger ? 4
+                                                                           : kBinaryKeyLength);
+  if (!fits) {
+    BadKey(name_, key_.text() + " gives keys of another form than the tag's " +
+                      std::to_string(value_length) + " bytes");
+  }
 }
 
 CdxTagDefinition TagKeys::Define(std::string name, std::string key_expression,
