@@ -1,22 +1,33 @@
-// morvento-table: shows a DBF table to a person: its header, its fields and its records.
+// morvento-table: shows a DBF table to a person: its header, its fields and its records, and
+// the tags of its production index; checks and rebuilds that index.
 //
-//   morvento-table [--header] [--fields] [--records[=FIRST[,COUNT]]] FILE
+//   morvento-table [--header] [--fields] [--records[=FIRST[,COUNT]]] [--tags] [--keys=TAG]
+//                  [--check] [--reindex] FILE
 //
-// Without options it prints everything. The table is opened shared and read-only, so it can
-// be looked at while other programs use it. Character data is shown as stored (Windows-1252);
-// memo values are shown in full, date-times as yyyymmddhhmmss.
+// Without options it prints header, fields and records. The table is opened shared and
+// read-only, so it can be looked at while other programs use it; only --reindex opens it
+// exclusively for writing. --keys lists a tag's keys in index order (record number, key).
+// --check walks every tag and reports, with page offsets, keys out of order, records with a
+// missing, extra or wrong key, broken sibling chains and interior entries that are not the
+// last key of their child; it exits with 3 when it found anything. Character data is shown as
+// stored (Windows-1252); memo values are shown in full, date-times as yyyymmddhhmmss.
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "xbase/area_index.h"
+#include "xbase/cdx_cursor.h"
 #include "xbase/dbf_table.h"
 #include "xbase/number_format.h"
 #include "xbase/runtime_error.h"
 
 namespace {
 
+using morvento::xbase::AreaIndex;
+using morvento::xbase::CdxLockKind;
 using morvento::xbase::DbfTable;
 using morvento::xbase::Value;
 
@@ -79,14 +90,84 @@ void PrintRecords(DbfTable& table, std::uint32_t first, std::uint32_t count) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: morvento-table [--header] [--fields] [--records[=FIRST[,COUNT]]] FILE\n");
+               "usage: morvento-table [--header] [--fields] [--records[=FIRST[,COUNT]]] "
+               "[--tags] [--keys=TAG] [--check] [--reindex] FILE\n");
   return 2;
+}
+
+std::unique_ptr<AreaIndex> OpenProductionIndex(DbfTable& table) {
+  const auto path = morvento::xbase::FindProductionIndex(table);
+  if (!path) {
+    throw morvento::xbase::RuntimeError("Table has no production index", "DBFCDX", table.path());
+  }
+  return AreaIndex::Open({table, "TABLE", nullptr}, *path);
+}
+
+const char* KeyTypeName(morvento::xbase::CdxKeyType type) {
+  switch (type) {
+    case morvento::xbase::CdxKeyType::kCharacter:
+      return "character";
+    case morvento::xbase::CdxKeyType::kNumeric:
+      return "numeric";
+    case morvento::xbase::CdxKeyType::kDate:
+      return "date";
+    case morvento::xbase::CdxKeyType::kInteger:
+      return "integer";
+    case morvento::xbase::CdxKeyType::kLogical:
+      return "logical";
+  }
+  return "?";
+}
+
+void PrintTags(AreaIndex& index) {
+  auto access = index.Lock(CdxLockKind::kRead);
+  std::printf("index       %s\n", index.path().c_str());
+  for (const std::string& name : index.TagNames()) {
+    const auto& tag = *index.FindTag(name);
+    const auto& h = tag.header();
+    std::printf("%-10s %-9s %3u %s%s%s%s%s\n", name.c_str(), KeyTypeName(tag.key_type()),
+                h.key_length(), h.key_expression().c_str(),
+                h.for_expression().empty() ? "" : "  FOR ", h.for_expression().c_str(),
+                h.descending() ? "  DESCENDING" : "", h.unique() ? "  UNIQUE" : "");
+  }
+}
+
+int PrintKeys(AreaIndex& index, const std::string& name) {
+  auto access = index.Lock(CdxLockKind::kRead);
+  auto* tag = index.FindTag(name);
+  if (tag == nullptr) {
+    std::fprintf(stderr, "morvento-table: no tag %s\n", name.c_str());
+    return 1;
+  }
+  morvento::xbase::CdxCursor cursor(index.index(), *tag);
+  for (bool on = cursor.GoTop(); on; on = cursor.Skip(true)) {
+    std::printf(
+        "%u\t%s\n", cursor.record(),
+        morvento::xbase::DescribeKey(cursor.key(), tag->key_type(), tag->header().nullable())
+            .c_str());
+  }
+  return 0;
+}
+
+int Check(AreaIndex& index) {
+  int findings = 0;
+  for (const std::string& name : index.ListTags()) {
+    const auto found = index.Verify(name);
+    for (const auto& finding : found) {
+      std::printf("page %u: %s\n", finding.offset, finding.what.c_str());
+    }
+    std::printf("%-10s %s\n", name.c_str(), found.empty() ? "ok" : "DAMAGED");
+    findings += static_cast<int>(found.size());
+  }
+  return findings == 0 ? 0 : 3;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool header = false, fields = false, records = false;
+  bool tags = false, check = false, reindex = false;
+  std::string keys_of;
   std::uint32_t first = 1, count = UINT32_MAX;
   std::string path;
   for (int i = 1; i < argc; ++i) {
@@ -104,6 +185,14 @@ int main(int argc, char** argv) {
         first = static_cast<std::uint32_t>(a);
         if (got == 2) count = static_cast<std::uint32_t>(b);
       }
+    } else if (arg == "--tags") {
+      tags = true;
+    } else if (arg.rfind("--keys=", 0) == 0 && arg.size() > 7) {
+      keys_of = arg.substr(7);
+    } else if (arg == "--check") {
+      check = true;
+    } else if (arg == "--reindex") {
+      reindex = true;
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();
     } else if (path.empty()) {
@@ -113,18 +202,32 @@ int main(int argc, char** argv) {
     }
   }
   if (path.empty()) return Usage();
-  if (!header && !fields && !records) header = fields = records = true;
+  const bool index_wanted = tags || check || reindex || !keys_of.empty();
+  if (!header && !fields && !records && !index_wanted) header = fields = records = true;
   try {
     morvento::platform::PosixFileSystem fs;
     morvento::platform::SystemClock clock;
-    auto table = DbfTable::Open({fs, clock}, path, morvento::xbase::ShareMode::kShared, true);
+    auto table = DbfTable::Open(
+        {fs, clock}, path,
+        reindex ? morvento::xbase::ShareMode::kExclusive : morvento::xbase::ShareMode::kShared,
+        !reindex);
     if (table == nullptr) {
-      std::fprintf(stderr, "%s: opened exclusively by another process\n", path.c_str());
+      std::fprintf(stderr, "%s: %s by another process\n", path.c_str(),
+                   reindex ? "in use" : "opened exclusively");
       return 1;
     }
     if (header) PrintHeader(*table);
     if (fields) PrintFields(*table);
     if (records) PrintRecords(*table, first, count);
+    if (!index_wanted) return 0;
+    auto index = OpenProductionIndex(*table);
+    if (reindex) {
+      index->Reindex();
+      std::printf("rebuilt     %s\n", index->path().c_str());
+    }
+    if (tags) PrintTags(*index);
+    if (!keys_of.empty() && PrintKeys(*index, keys_of) != 0) return 1;
+    if (check) return Check(*index);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "morvento-table: %s\n", e.what());
     return 1;

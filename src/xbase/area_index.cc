@@ -191,8 +191,19 @@ std::vector<CdxFinding> AreaIndex::Verify(std::string_view name) {
   auto access = Lock(CdxLockKind::kRead);
   CdxTag* tag = index_->FindTag(name);
   if (tag == nullptr) throw RuntimeError("No such index tag", kCdxSubsystem, std::string(name));
-  RecordKeySource source(*this, Keys(*tag));
-  return VerifyTag(*tag, &source);
+  std::string reason;
+  try {
+    RecordKeySource source(*this, Keys(*tag));
+    return VerifyTag(*tag, &source);
+  } catch (const CdxCorruption&) {
+    throw;
+  } catch (const RuntimeError& error) {
+    reason = error.what();  // an expression that cannot be evaluated, or a record unreadable
+  }
+  // The structure can still be checked; the records' keys cannot be recomputed.
+  std::vector<CdxFinding> findings = VerifyTag(*tag, nullptr);
+  findings.push_back({tag->header_offset(), tag->name() + ": keys not recomputed: " + reason});
+  return findings;
 }
 
 AreaIndex::PendingWrite AreaIndex::Compute(std::uint32_t record,

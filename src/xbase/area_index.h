@@ -19,21 +19,13 @@
 #include "xbase/cdx_index.h"
 #include "xbase/cdx_verifier.h"
 #include "xbase/dbf_table.h"
+#include "xbase/index_on_spec.h"
 #include "xbase/record_resolver.h"
 #include "xbase/runtime_error.h"
 #include "xbase/table_observer.h"
 #include "xbase/tag_keys.h"
 
 namespace morvento::xbase {
-
-// A new tag, as INDEX ON gives it.
-struct IndexOnSpec {
-  std::string tag;
-  std::string key_expression;
-  std::string for_expression;  // empty: every record
-  bool descending = false;
-  bool unique = false;
-};
 
 class AreaIndex final : public RecordObserver {
  public:
@@ -81,7 +73,8 @@ class AreaIndex final : public RecordObserver {
   bool DeleteTag(std::string_view name);
   // Rebuilds every tag from the records of the table.
   void Reindex();
-  // Checks one tag, its keys recomputed from the records.
+  // Checks one tag, its keys recomputed from the records. A tag whose expressions cannot be
+  // evaluated gets the structural checks and a finding that says why its keys were not.
   std::vector<CdxFinding> Verify(std::string_view tag);
 
   void BeforeWrite(std::uint32_t record, std::span<const std::uint8_t> old_record,

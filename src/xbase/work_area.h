@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "xbase/dbf_table.h"
+#include "xbase/index_on_spec.h"
 #include "xbase/value.h"
 
 namespace morvento::xbase {
@@ -32,7 +33,6 @@ namespace morvento::xbase {
 class AreaIndex;
 class FunctionTable;
 class TagOrder;
-struct IndexOnSpec;
 
 // The order in which navigation walks the records. Natural order (record numbers) is built
 // in; an index tag implements this to walk in key order. Record number 0 means "none".
