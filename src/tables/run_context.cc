@@ -66,4 +66,13 @@ bool RunContext::ReadValue(std::string_view name, xbase::Value& out) const {
   return true;
 }
 
+void RunContext::SetTableVariable(std::string_view name, std::shared_ptr<sql::Dataset> dataset) {
+  table_variables_[xbase::Upper(name)] = std::move(dataset);
+}
+
+std::shared_ptr<sql::Dataset> RunContext::TableVariable(std::string_view name) const {
+  auto it = table_variables_.find(xbase::Upper(name));
+  return it == table_variables_.end() ? nullptr : it->second;
+}
+
 }  // namespace morvento::tables

@@ -17,6 +17,8 @@
 #include "platform/command.h"
 #include "platform/file_system.h"
 #include "platform/windows_path.h"
+#include "sql/connection_setup.h"
+#include "sql/dataset.h"
 #include "xbase/date.h"
 #include "xbase/expr_expression.h"
 #include "xbase/expr_function_table.h"
@@ -89,6 +91,20 @@ class RunContext {
 
   BatchAnswers& batch_answers() { return batch_answers_; }
 
+  // The SQL layer of the run: the catalogue and the shared connection `SQLDATASOURCE`. Empty
+  // until the start-up connects (or a test puts its own in).
+  sql::SqlContext* sql() { return sql_.get(); }
+  void set_sql(std::unique_ptr<sql::SqlContext> context) { sql_ = std::move(context); }
+  // `ADSCLONE`: further data sources that receive every mirrored write after the shared one.
+  std::vector<std::unique_ptr<sql::SqlDataSource>>& clone_data_sources() { return clones_; }
+
+  // The datasets the table opener leaves behind, by the upper-cased name of the variable that
+  // holds them (`FACTURAS`, or the caller's alias). Setting a name again replaces its dataset.
+  void SetTableVariable(std::string_view name, std::shared_ptr<sql::Dataset> dataset);
+  std::shared_ptr<sql::Dataset> TableVariable(std::string_view name) const;
+  // `BASEACTIVA`: the dataset the opener made last.
+  std::shared_ptr<sql::Dataset> base_activa;
+
  private:
   RunServices services_;
   std::string working_folder_;
@@ -101,6 +117,9 @@ class RunContext {
   std::map<std::string, xbase::Value, std::less<>> values_;
   std::vector<std::pair<std::string, std::string>> temp_tables_;
   BatchAnswers batch_answers_;
+  std::unique_ptr<sql::SqlContext> sql_;
+  std::vector<std::unique_ptr<sql::SqlDataSource>> clones_;
+  std::map<std::string, std::shared_ptr<sql::Dataset>, std::less<>> table_variables_;
 };
 
 }  // namespace morvento::tables
