@@ -15,11 +15,12 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "sql/catalogue.h"
-#include "tag_keys.h"
+#include "xbase/area_index.h"
 #include "xbase/cdx_index.h"
 #include "xbase/cdx_verifier.h"
 #include "xbase/dbf_table.h"
 #include "xbase/text.h"
+#include "xbase/work_areas.h"
 
 namespace morvento::demo {
 namespace {
@@ -122,28 +123,24 @@ TEST_F(DemoInstallationTest, BigTablesHoldThousandsOfRecords) {
 TEST_F(DemoInstallationTest, EveryTagHoldsEachRecordWithItsKeyInOrder) {
   for (const DemoTable& t : DemoSchema()) {
     if (t.tags.empty()) continue;
-    auto table = OpenTable(TablePath(Folder(), t));
-    ASSERT_NE(table, nullptr);
-    auto index = OpenIndex(t);
-    auto access = index->Lock(xbase::CdxLockKind::kRead);
-    ASSERT_EQ(index->tags().size(), t.tags.size()) << t.logical_name();
+    // The table opens with its production index, as the program opens it.
+    xbase::WorkAreas areas({fs_, kClock});
+    xbase::WorkArea* area = areas.Use(TablePath(Folder(), t), "T", xbase::ShareMode::kShared);
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(area->indexes().size(), 1u) << t.logical_name();
+    xbase::AreaIndex& index = *area->indexes()[0];
+    ASSERT_EQ(index.index().tags().size(), t.tags.size()) << t.logical_name();
     for (const DemoTag& tag : t.tags) {
       SCOPED_TRACE(t.logical_name() + " " + tag.name);
-      xbase::CdxTag* cdx = index->FindTag(tag.name);
+      xbase::CdxTag* cdx = index.index().FindTag(tag.name);
       ASSERT_NE(cdx, nullptr);
       EXPECT_EQ(cdx->header().key_expression(), tag.key_expression);
-      TagKeys keys(*table, tag.key_expression, kClock);
-      cdx->set_key_type(keys.key_type());
-      EXPECT_TRUE(xbase::VerifyTag(*cdx, &keys).empty());
+      // Keys recomputed from every record: none missing, extra, wrong or out of order.
+      EXPECT_TRUE(index.Verify(tag.name).empty());
+      ASSERT_TRUE(area->OrdSetFocus(tag.name));
       std::uint32_t walked = 0;
-      std::string previous;
-      for (auto at = cdx->tree().First(); at.valid(); at = cdx->tree().Next(at)) {
-        const std::string key = cdx->tree().At(at).key;
-        EXPECT_LE(previous, key);
-        previous = key;
-        ++walked;
-      }
-      EXPECT_EQ(walked, table->record_count());
+      for (area->GoTop(); !area->Eof(); area->Skip(1)) ++walked;
+      EXPECT_EQ(walked, area->RecCount());
     }
   }
 }

@@ -2,9 +2,8 @@
 
 #include <optional>
 
-#include "tag_keys.h"
-#include "xbase/cdx_index.h"
 #include "xbase/dbf_table.h"
+#include "xbase/work_areas.h"
 
 namespace morvento::demo {
 namespace {
@@ -33,22 +32,17 @@ void AppendRows(xbase::DbfTable& table, const std::vector<Row>& rows) {
   }
 }
 
-void BuildTags(const DemoTarget& target, xbase::DbfTable& table, const std::string& cdx_path,
+// Tags are built through the work-area layer, as INDEX ON builds them: the production index
+// is created beside the table and the header flag set.
+void BuildTags(const DemoTarget& target, const std::string& dbf_path,
                const std::vector<DemoTag>& tags) {
-  // Written alone, before anyone can open the installation: no index locks are needed.
-  auto index = xbase::CdxIndex::Create(
-      target.fs.Open(cdx_path, platform::OpenMode::kCreateOrTruncate), {.shared = false});
-  auto access = index->Lock(xbase::CdxLockKind::kWrite);
+  xbase::WorkAreas areas(xbase::TableContext{target.fs, target.clock});
+  xbase::WorkArea* area = areas.Use(dbf_path, "DEMO", xbase::ShareMode::kExclusive);
+  if (area == nullptr) throw DemoError(dbf_path + ": held by another process");
   for (const DemoTag& tag : tags) {
-    TagKeys keys(table, tag.key_expression, target.clock);
-    xbase::CdxTagDefinition definition;
-    definition.name = tag.name;
-    definition.key_expression = tag.key_expression;
-    definition.key_length = keys.key_length();
-    definition.key_type = keys.key_type();
-    definition.descending = tag.descending;
-    index->AddTag(definition, keys.AllEntries());
+    area->IndexOn({tag.name, tag.key_expression, "", tag.descending, false});
   }
+  areas.CloseAll();
 }
 
 }  // namespace
@@ -75,14 +69,11 @@ void WriteTable(const DemoTarget& target, const std::string& dbf_path, const std
   auto table = xbase::DbfTable::Open(context, dbf_path, xbase::ShareMode::kExclusive);
   if (table == nullptr) throw DemoError(dbf_path + ": held by another process");
   AppendRows(*table, rows);
-  if (!tags.empty()) {
-    BuildTags(target, *table, cdx_path, tags);
-    table->SetStructuralIndexFlag(true);
-  } else {
-    // A structural index left over from an earlier run would no longer match the records.
-    target.fs.Remove(cdx_path);
-  }
   table->Commit();
+  table.reset();
+  // A structural index left over from an earlier run would no longer match the records.
+  target.fs.Remove(cdx_path);
+  if (!tags.empty()) BuildTags(target, dbf_path, tags);
 }
 
 void WriteInstallation(const DemoTarget& target, const DemoRows& rows) {
