@@ -1,6 +1,5 @@
 #include "documents/pdf/pdf_doc.h"
 
-
 namespace morvento::documents::pdf {
 
 namespace {
