@@ -14,7 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "platform/process.h"
+#include "platform/command.h"
 #include "xbase/dbf_table.h"
 #include "xbase/work_areas.h"
 

@@ -1,12 +1,25 @@
-// Running a command line of the installation (the drive-mapping command, a picture converter)
-// and waiting for it to end. On this system the line is given to the POSIX shell; a Windows
-// build would hand it to the command interpreter with a minimised window.
+// Running other programs and waiting for them to end.
+//
+// A command line of the installation (the drive-mapping command, a picture converter) goes
+// through CommandRunner: on this system the line is given to the POSIX shell; a Windows build
+// would hand it to the command interpreter with a minimised window. RunCommand starts a program
+// directly (no shell, so arguments need no quoting) and collects what it prints.
 #ifndef MORVENTO_PLATFORM_COMMAND_H_
 #define MORVENTO_PLATFORM_COMMAND_H_
 
 #include <string>
+#include <vector>
 
 namespace morvento::platform {
+
+struct CommandResult {
+  int exit_code = -1;  // -1 when the program was ended by a signal
+  std::string output;  // what it wrote to standard output
+};
+
+// Runs `arguments[0]` (searched in PATH) with the other arguments and waits for it. Raises
+// PlatformError when the program cannot be started.
+CommandResult RunCommand(const std::vector<std::string>& arguments);
 
 class CommandRunner {
  public:

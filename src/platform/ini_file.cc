@@ -1,5 +1,7 @@
 #include "platform/ini_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -44,7 +46,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  std::string temporary = path + ".tmp";
+  // One temporary name per process: two runs replacing the same file at once must not write
+  // into each other's temporary file.
+  std::string temporary = path + ".tmp" + std::to_string(::getpid());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) throw SystemError("create", temporary);

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "common/temp_dir.h"
-#include "platform/process.h"
+#include "platform/command.h"
 #include "xbase/dbf_field_codec.h"
 #include "xbase/dbf_table.h"
 #include "xbase/table_error.h"
