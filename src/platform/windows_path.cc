@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/ini_file.h"
 #include "platform/platform_error.h"
 
 namespace morvento::platform {
@@ -15,13 +16,6 @@ unsigned char FoldCase(unsigned char c) {
   if (c == 0x9A || c == 0x9C || c == 0x9E) return static_cast<unsigned char>(c - 0x10);
   if (c == 0xFF) return 0x9F;
   return c;
-}
-
-std::string_view Trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r");
-  return s.substr(first, last - first + 1);
 }
 
 std::vector<std::string_view> SplitComponents(std::string_view path) {
@@ -60,26 +54,10 @@ DriveMap DriveMap::FromIniFile(FileSystem& fs, const std::string& ini_path) {
 
 DriveMap DriveMap::FromIniText(std::string_view text) {
   DriveMap map;
-  bool in_drives = false;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = Trim(text.substr(start, end - start));
-    start = end + 1;
-    if (line.empty() || line[0] == ';') continue;
-    if (line.front() == '[') {
-      const auto close = line.find(']');
-      in_drives = close != std::string_view::npos &&
-                  NamesEqualIgnoringCase(Trim(line.substr(1, close - 1)), "Drives");
-      continue;
-    }
-    const auto equals = line.find('=');
-    if (!in_drives || equals == std::string_view::npos) continue;
-    std::string_view key = Trim(line.substr(0, equals));
+  for (const auto& [written_key, folder] : IniFile::Parse(text).Section("Drives")) {
+    std::string_view key = written_key;
     if (key.size() == 2 && key[1] == ':') key.remove_suffix(1);
-    const std::string_view folder = Trim(line.substr(equals + 1));
-    if (key.size() == 1 && !folder.empty()) map.Set(key[0], std::string(folder));
+    if (key.size() == 1 && !folder.empty()) map.Set(key[0], folder);
   }
   return map;
 }
