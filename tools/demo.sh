@@ -17,6 +17,8 @@ cmake --build "$build" --target morvento morvento-demo
 
 rm -rf "$run"
 "$build/tools/demo/morvento-demo" "$run"
+# The character width table of the PDF writer is read from the working folder.
+cp "$build/fonts.dat" "$run/"
 mkdir -p "$run/intercambio"
 
 ask() {
