@@ -9,6 +9,7 @@
 #include <regex>
 #include <thread>
 
+#include "platform/command.h"
 #include "request/installation_helper.h"
 #include "xbase/text.h"
 
@@ -26,6 +27,19 @@ const std::vector<Customer> kCustomers = {
      -1500.5, ""},
     {"000002", "Almac\xE9n C:\\Sur", 0, "nota"},
 };
+
+// True when every line of the answer file parses as a JSON object once decoded from
+// Windows-1252 (an independent parser: Python's).
+bool EveryLineIsJson(const Installation& inst, const std::string& answer_file) {
+  const platform::CommandResult r = platform::RunCommand(
+      {"python3", "-c",
+       "import json,sys\n"
+       "for line in open(sys.argv[1], encoding='cp1252', newline='').read().split('\\r\\n'):\n"
+       "    if line: assert isinstance(json.loads(line), dict), line\n"
+       "print('ok')",
+       inst.File(answer_file)});
+  return r.exit_code == 0 && r.output == "ok\n";
+}
 
 class RequestCycleTest : public ::testing::Test {
  protected:
@@ -154,6 +168,7 @@ TEST_F(RequestCycleTest, BrowseRows) {
       "\"Col03\": \"\", \"COBSE\": \"cHJpbWVyYSBs7W5lYQ0Kc2VndW5kYQ==\", \"CSALDO\": 100.25, "
       "\"CALTA\": \"07/03/2024\", \"CACTIVO\": true}\r\n";
   EXPECT_EQ(inst_.Read("res2.json"), expected);
+  EXPECT_TRUE(EveryLineIsJson(inst_, "res2.json"));
   EXPECT_EQ(inst_.MaskedLog(), "");
 }
 
@@ -203,6 +218,7 @@ TEST_F(RequestCycleTest, ValueLookup) {
   EXPECT_EQ(inst_.Read("res7.json"),
             "{\"CRASO\" : \"Comercial \\\"La Estrella\\\"\",\"CSALDO\" : 100.25,"
             "\"CALTA\" : \"07/03/2024\",\"CACTIVO\" : true}\r\n");
+  EXPECT_TRUE(EveryLineIsJson(inst_, "res7.json"));
   // Not found: a text of `lon` blanks (trimmed away), the length for numbers, false.
   ASSERT_EQ(
       inst_.Run("pos8.json", R"({"action": "medavalor", "folder": "Ventas", "table": "Clientes",)"
