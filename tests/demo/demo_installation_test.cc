@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 
 #include "common/temp_dir.h"
@@ -239,6 +240,23 @@ TEST_F(DemoInstallationTest, CustomersCarryValidCuitsAndWindows1252Names) {
   }
   EXPECT_GT(with_cuit, 200);
   EXPECT_GT(accented, 50);
+}
+
+// Every text of every table is Windows-1252: no two-byte UTF-8 sequence of a Latin letter
+// (a lead byte 0xC2 or 0xC3 followed by a continuation byte) anywhere.
+TEST_F(DemoInstallationTest, NoTableHoldsUtf8Text) {
+  const std::regex utf8_latin("[\xC2\xC3][\x80-\xBF]");
+  for (const DemoTable& t : DemoSchema()) {
+    auto table = OpenTable(TablePath(Folder(), t));
+    ASSERT_NE(table, nullptr);
+    for (const auto& record : Records(*table)) {
+      for (const auto& [field, value] : record) {
+        if (!value.is_character()) continue;
+        EXPECT_FALSE(std::regex_search(value.text(), utf8_latin))
+            << t.logical_name() << " " << field << ": " << value.text();
+      }
+    }
+  }
 }
 
 TEST_F(DemoInstallationTest, DocumentsCoverBranchesPointsOfSaleKindsAndLetters) {

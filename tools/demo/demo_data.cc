@@ -150,7 +150,8 @@ void AddStaff(DemoRandom& random, DemoRows& rows) {
 void AddCashMovements(DemoRandom& random, DemoRows& rows) {
   static constexpr std::string_view kKinds[] = {"PE", "OT", "CH", "TA"};
   static constexpr std::string_view kTexts[] = {"Pago a proveedor", "Gastos varios de caja",
-                                                "Depósito de cheques", "Liquidación de tarjetas"};
+                                                "Depósito de cheques"_cp1252,
+                                                "Liquidación de tarjetas"_cp1252};
   for (Date day = kDemoFirstDay; day.julian() <= kDemoLastDay.julian(); day = day.AddDays(1)) {
     if (!random.Chance(0.6)) continue;
     const bool second_branch = random.Chance(0.3);
