@@ -7,7 +7,9 @@
 #include "request/action_medavalor.h"
 #include "request/fixed_texts.h"
 #include "request/response_path.h"
+#include "sql/sql_error.h"
 #include "tables/clave_cfg.h"
+#include "tables/sql_startup.h"
 #include "tables/table_opener.h"
 #include "xbase/runtime_error.h"
 #include "xbase/text.h"
@@ -66,10 +68,13 @@ bool DriveCheck(RunContext& run, const std::string& netuse) {
   return reachable;
 }
 
-// Step 9. The SQL start-up (the table catalogue and the shared MySQL connection) and the
-// start-up parameters read from MySQL join the run here; until the SQL dataset layer is part
-// of the program, a run reads dBase tables only and makes no connection.
-void StartSqlLayer(RequestState& state) { (void)state; }
+// Step 9: CONNECTSQL(.T.) and ENTRADA(). "Borvel.Ini" with the connection entries is read
+// from the working folder, which is the program's folder in an installation. Raises
+// sql::RunAborted when no connection can be made ("Error.txt" has been written).
+void StartSqlLayer(RequestState& state) {
+  StepScope step(state.trail, "CONNECTSQL");
+  tables::StartSql(state.run, state.run.working_folder());
+}
 
 std::optional<std::string> ReadRequestText(RunContext& run, const std::string& path) {
   return platform::ReadWholeFile(run.Resolve(path));
@@ -181,7 +186,15 @@ void GenerarReporte(RequestState& state, const std::optional<std::string>& p1) {
     run.Log(kLogDriveUnreachable);
     return finish();
   }
-  StartSqlLayer(state);
+  try {
+    StartSqlLayer(state);
+  } catch (const sql::RunAborted&) {
+    // The run ends here: the response file stays empty, the tables are closed, and the log
+    // keeps what the run met so far.
+    tables::Cerrar(run);
+    AppendLogText(run);
+    return;
+  }
 
   state.answer = kAnswerNotExecuted;
   if (!run.fs().Exists(run.Resolve(*p1))) {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -10,6 +11,9 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/ini_file.h"
+#include "sql/connection_setup.h"
+#include "sql/sql_server_helper.h"
 #include "xbase/area_index.h"
 #include "xbase/work_areas.h"
 
@@ -29,6 +33,8 @@ int RunProgram(const std::string& folder, const std::vector<std::string>& args) 
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
+    // The program finds its data sources in the installation's own odbc.ini.
+    ::setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
     std::vector<char*> argv;
     std::string binary = MorventoBinary();
     argv.push_back(binary.data());
@@ -90,6 +96,86 @@ Installation::Installation(const std::vector<Customer>& customers, const std::st
   cli->IndexOn({"CliCod", "CCOD", "", false, false});
   cli->IndexOn({"CliNom", "UPPER(CRASO)", "", false, false});
   areas.CloseAll();
+  SetUpSql();
+}
+
+namespace {
+
+constexpr const char* kAdminDataSource = "MorventoE2ERoot";
+constexpr const char* kRunDataSource = "MorventoE2E";
+
+std::unique_ptr<sql::SqlDataSource> AdminConnection(const ServerAddress& server) {
+  auto admin = std::make_unique<sql::SqlDataSource>();
+  admin->data_source_name = kAdminDataSource;
+  admin->user = server.user;
+  admin->password = server.password;
+  admin->abort_on_errors = false;
+  if (!admin->Connect()) return nullptr;
+  return admin;
+}
+
+}  // namespace
+
+void Installation::WriteDataSource(const std::string& name, const std::string& port) const {
+  const std::optional<ServerAddress> server = TestServer();
+  platform::IniFile sources = platform::IniFile::Load(dir_.File("odbc.ini"));
+  sources.Set(name, "Driver", kDriverName);
+  sources.Set(name, "SERVER", server ? server->host : "127.0.0.1");
+  sources.Set(name, "Port", port);
+  sources.Set(name, "Charset", "latin1");
+  sources.Save();
+}
+
+// Without a test server the installation has no SQL side: its runs end at the SQL start-up.
+void Installation::SetUpSql() {
+  const std::optional<ServerAddress> server = TestServer();
+  if (!server) return;
+  ::setenv("ODBCINI", dir_.File("odbc.ini").c_str(), 1);
+  WriteDataSource(kAdminDataSource, server->port);
+  WriteDataSource(kRunDataSource, server->port);
+  std::unique_ptr<sql::SqlDataSource> admin = AdminConnection(*server);
+  if (!admin) return;
+  static std::atomic<int> counter{0};
+  const std::string database =
+      "kmx_sql_e" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+  if (!admin->Execute("CREATE DATABASE " + database)) return;
+  database_ = database;
+  WriteText(dir_.File("Borvel.Ini"),
+            "[Instalacion]\r\nTipo_PC=1\r\nClaveServicio=" + std::string(kServicePassword) +
+                "\r\n[SQL_" + sql::GetUserName() + "]\r\n" + kRunDataSource + "=" + server->host +
+                ", , , " + database_ + ", 1, " + server->port + "\r\n");
+  sql::SqlContext context = sql::MakeSqlContext(dir_.path(), dir_.path());
+  context.odbc_ini_path = dir_.File("odbc.ini");
+  sql::CreaUserFennicBorvel(context, kAdminDataSource, server->user, server->password);
+  RunSql(
+      "CREATE TABLE PRINCIPA_SQLCLONE (KeyId INT AUTO_INCREMENT PRIMARY KEY, "
+      "SNombre VARCHAR(40), SKey VARCHAR(20))");
+  RunSql("CREATE TABLE VENTAS_PARAMVE2 (KeyId INT AUTO_INCREMENT PRIMARY KEY, PMonoFacA DATE)");
+  RunSql("INSERT INTO VENTAS_PARAMVE2 (PMonoFacA) VALUES ('2022-01-01')");
+}
+
+bool Installation::RunSql(const std::string& statement) const {
+  const std::optional<ServerAddress> server = TestServer();
+  if (!server || database_.empty()) return false;
+  std::unique_ptr<sql::SqlDataSource> admin = AdminConnection(*server);
+  return admin && admin->Execute("Use " + database_) && admin->Execute(statement);
+}
+
+void Installation::PointSqlAtUnreachableServer() const {
+  // Port 1 on loopback: nothing listens there, the connect is refused at once.
+  WriteDataSource(kRunDataSource, "1");
+  if (!Read("Borvel.Ini")) {
+    WriteText(dir_.File("Borvel.Ini"), "[SQL_" + sql::GetUserName() + "]\r\n" + kRunDataSource +
+                                           "=127.0.0.1, , , kmx_sql_x, 1, 1\r\n");
+  }
+}
+
+Installation::~Installation() {
+  const std::optional<ServerAddress> server = TestServer();
+  if (!server || database_.empty()) return;
+  if (std::unique_ptr<sql::SqlDataSource> admin = AdminConnection(*server)) {
+    admin->Execute("DROP DATABASE IF EXISTS " + database_);
+  }
 }
 
 int Installation::Run(const std::string& request_name, const std::string& request_text) const {

@@ -1,6 +1,9 @@
 // A small business installation for end-to-end runs of the program: CLAVE.CFG in a working
 // folder and, below its base folder, Ventas\Facturas (the reachability test) and
-// Ventas\Clientes with the tag CliCod and a memo field.
+// Ventas\Clientes with the tag CliCod and a memo field. Its SQL side lives on the private
+// test server (MORVENTO_MYSQL_*): a database of its own with the mirror list and the sales
+// parameters, "Borvel.Ini" with the connection entry and the service password, and the ODBC
+// data source in the folder's odbc.ini, which the runs of the program use.
 #ifndef MORVENTO_TESTS_REQUEST_INSTALLATION_HELPER_H_
 #define MORVENTO_TESTS_REQUEST_INSTALLATION_HELPER_H_
 
@@ -41,8 +44,22 @@ class Installation {
 
   void RemoveFacturas() const;
 
+  // Whether the SQL side was set up (there is a test server); a run needs it to answer.
+  bool sql_ready() const { return !database_.empty(); }
+  const std::string& database() const { return database_; }
+  // Points the connection entry at a port where no server listens.
+  void PointSqlAtUnreachableServer() const;
+  // Runs a statement in the installation's database as the server's administrator.
+  bool RunSql(const std::string& statement) const;
+
+  ~Installation();
+
  private:
+  void SetUpSql();
+  void WriteDataSource(const std::string& name, const std::string& port) const;
+
   TempDir dir_;
+  std::string database_;
 };
 
 // The program under test.

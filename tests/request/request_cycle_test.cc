@@ -41,6 +41,10 @@ bool EveryLineIsJson(const Installation& inst, const std::string& answer_file) {
   return r.exit_code == 0 && r.output == "ok\n";
 }
 
+// Runs that get past the SQL start-up need the test server.
+#define SKIP_WITHOUT_SQL(inst) \
+  if (!(inst).sql_ready()) GTEST_SKIP() << "no test server: MORVENTO_MYSQL_PORT is not set"
+
 class RequestCycleTest : public ::testing::Test {
  protected:
   Installation inst_{kCustomers};
@@ -61,6 +65,7 @@ struct FixedAnswerCase {
 };
 
 TEST_F(RequestCycleTest, FixedAnswers) {
+  SKIP_WITHOUT_SQL(inst_);
   const FixedAnswerCase cases[] = {
       {"add", R"({"action": "add"})", "{\"error\": \"No se pudo ejecutar el proceso...\"}", ""},
       {"capital B", R"({"action": "Browse"})", "{\"error\": \"Comando no reconocido...\"}", ""},
@@ -94,6 +99,7 @@ TEST_F(RequestCycleTest, ClaveMissing) {
 }
 
 TEST_F(RequestCycleTest, RequestFileMissing) {
+  SKIP_WITHOUT_SQL(inst_);
   // The response path exists for a request that does not.
   ASSERT_EQ(inst_.Run("pos_other.json", "{}"), 0);
   std::filesystem::remove(inst_.File("pos_other.json"));
@@ -142,6 +148,7 @@ TEST_F(RequestCycleTest, UnreachableTablesAfterTheMappingCommand) {
 TEST_F(RequestCycleTest, MappingCommandThatMakesTheTablesReachable) {
   // The command runs in the working folder and brings the table back.
   Installation inst(kCustomers, "mv datos/Ventas/FACTURAS.bak datos/Ventas/FACTURAS.DBF");
+  SKIP_WITHOUT_SQL(inst);
   std::filesystem::rename(inst.base() + "/Ventas/FACTURAS.DBF",
                           inst.base() + "/Ventas/FACTURAS.bak");
   EXPECT_EQ(inst.Run("pos1.json", R"({"action": "add"})"), 0);
@@ -151,6 +158,7 @@ TEST_F(RequestCycleTest, MappingCommandThatMakesTheTablesReachable) {
 }
 
 TEST_F(RequestCycleTest, BrowseRows) {
+  SKIP_WITHOUT_SQL(inst_);
   const std::string request = R"({"action": "browseX", "folder": "VENTAS", "table": "clientes",)"
                               R"( "orden": "CliCod", "fields": ["CCOD", "CRASO", "null", "@COBSE",)"
                               R"( "CSALDO", "CALTA", "CACTIVO"]})";
@@ -173,6 +181,7 @@ TEST_F(RequestCycleTest, BrowseRows) {
 }
 
 TEST_F(RequestCycleTest, BrowseFilterNaturalOrderAndNoMatch) {
+  SKIP_WITHOUT_SQL(inst_);
   ASSERT_EQ(
       inst_.Run("pos3.json", R"({"action": "browse", "folder": "Ventas", "table": "Clientes",)"
                              R"( "orden": "Nil", "fields": ["CCOD"], "filter": "CSALDO >= 0"})"),
@@ -186,6 +195,7 @@ TEST_F(RequestCycleTest, BrowseFilterNaturalOrderAndNoMatch) {
 }
 
 TEST_F(RequestCycleTest, BrowseRowErrorKeepsFinishedRows) {
+  SKIP_WITHOUT_SQL(inst_);
   ASSERT_EQ(
       inst_.Run("pos5.json", R"({"action": "browse", "folder": "Ventas", "table": "Clientes",)"
                              R"( "orden": "CliCod", "fields": ["CCOD", "NOFIELD"]})"),
@@ -195,6 +205,7 @@ TEST_F(RequestCycleTest, BrowseRowErrorKeepsFinishedRows) {
 }
 
 TEST_F(RequestCycleTest, BrowseWithMeDaValorE) {
+  SKIP_WITHOUT_SQL(inst_);
   ASSERT_EQ(
       inst_.Run(
           "pos6.json",
@@ -210,6 +221,7 @@ TEST_F(RequestCycleTest, BrowseWithMeDaValorE) {
 }
 
 TEST_F(RequestCycleTest, ValueLookup) {
+  SKIP_WITHOUT_SQL(inst_);
   ASSERT_EQ(inst_.Run("pos7.json",
                       R"({"action": "medavalorXYZ", "folder": "Ventas", "table": "Clientes",)"
                       R"( "orden": "CliCod", "find": "000003", "lon": null,)"
@@ -235,6 +247,7 @@ TEST_F(RequestCycleTest, ValueLookup) {
 }
 
 TEST_F(RequestCycleTest, UncaughtErrorWritesTheReportAndLeavesTheAnswerEmpty) {
+  SKIP_WITHOUT_SQL(inst_);
   // `find` is missing: the lookup raises, and nothing guards it.
   EXPECT_EQ(inst_.Run("pos10.json", R"({"action": "medavalor", "folder": "Ventas",)"
                                     R"( "table": "Clientes", "orden": "CliCod", "lon": null,)"
@@ -247,6 +260,7 @@ TEST_F(RequestCycleTest, UncaughtErrorWritesTheReportAndLeavesTheAnswerEmpty) {
 }
 
 TEST_F(RequestCycleTest, ConcurrentRunsAnswerAndLogWhole) {
+  SKIP_WITHOUT_SQL(inst_);
   constexpr int kRuns = 8;
   std::vector<std::thread> runs;
   for (int i = 0; i < kRuns; ++i) {
@@ -268,6 +282,33 @@ TEST_F(RequestCycleTest, ConcurrentRunsAnswerAndLogWhole) {
   std::string expected_log;
   for (int i = 1; i < kRuns; i += 2) expected_log += "D TError al Generar JSon por Fila.\r\n";
   EXPECT_EQ(inst_.MaskedLog(), expected_log);
+}
+
+const std::string kNoConnection =
+    "No se puede conectar al Servidor de Datos.\r\nComun\xEDquese con el Administrador del "
+    "Sistema.";
+
+TEST_F(RequestCycleTest, AnUnreachableSqlServerEndsTheRunWithErrorTxtAndNoAnswer) {
+  inst_.PointSqlAtUnreachableServer();
+  EXPECT_EQ(
+      inst_.Run("pos1.json", R"({"action": "browse", "folder": "Ventas", "table": "Clientes",)"
+                             R"( "fields": ["CCOD"]})"),
+      0);
+  EXPECT_EQ(inst_.Read("res1.json"), "");
+  EXPECT_EQ(inst_.Read("Error.txt"), kNoConnection);
+  EXPECT_EQ(inst_.Read("Paso0.txt"), "ok\x1A");  // the tables were reached before
+  EXPECT_EQ(inst_.MaskedLog(), "");
+}
+
+TEST_F(RequestCycleTest, ADatabaseThatCannotBeSelectedEndsTheRunToo) {
+  SKIP_WITHOUT_SQL(inst_);
+  ASSERT_TRUE(inst_.RunSql("DROP DATABASE " + inst_.database()));
+  EXPECT_EQ(inst_.Run("pos1.json", R"({"action": "medavalor", "folder": "Ventas",)"
+                                   R"( "table": "Clientes", "orden": "CliCod", "find": "000001",)"
+                                   R"( "lon": null, "fields": ["CCOD"]})"),
+            0);
+  EXPECT_EQ(inst_.Read("res1.json"), "");
+  EXPECT_EQ(inst_.Read("Error.txt"), kNoConnection);
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+#include "tables/sql_startup.h"
+
+#include "sql/connection_setup.h"
+#include "tables/entrada.h"
+
+namespace morvento::tables {
+
+void StartSql(RunContext& run, const std::string& program_folder) {
+  auto context =
+      std::make_unique<sql::SqlContext>(sql::MakeSqlContext(program_folder, run.working_folder()));
+  sql::ConnectSql(*context);
+  run.set_sql(std::move(context));
+  Entrada(run);
+}
+
+}  // namespace morvento::tables
