@@ -1,6 +1,8 @@
 // Whole runs of the program as a client sees them: start the process on a request file, wait
 // for it to end. A value lookup, and browses with a filter over tables of 1,000 and 100,000
-// records, on an installation written once before the runs.
+// records, on an installation written once before the runs. Every run connects to MySQL at
+// its start, so the installation's SQL side is on the test server (tools/mariadb.sh;
+// MORVENTO_MYSQL_* set) and the times include the connection.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,8 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/ini_file.h"
+#include "sql/connection_setup.h"
 #include "xbase/area_index.h"
 #include "xbase/work_areas.h"
 
@@ -35,6 +39,55 @@ void WriteTable(morvento::xbase::WorkAreas& areas, const std::string& path, int 
   }
   area->IndexOn({"ArtCod", "ACOD", "", false, false});
   areas.CloseAll();
+}
+
+std::string Env(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : fallback;
+}
+
+// The SQL side of the installation: a data source in its own odbc.ini (passed on to the runs
+// through ODBCINI), "Borvel.Ini" with the connection entry, the service account, and a database
+// with the mirror list and the sales parameters. Answers what went wrong, "" when all is set.
+std::string SetUpSql(const std::string& folder) {
+  if (std::getenv("MORVENTO_MYSQL_PORT") == nullptr) {
+    return "MORVENTO_MYSQL_PORT is not set (start the server with tools/mariadb.sh)";
+  }
+  constexpr const char* kDatabase = "kmx_sql_runbench";
+  const std::string port = Env("MORVENTO_MYSQL_PORT", ""),
+                    host = Env("MORVENTO_MYSQL_HOST", "127.0.0.1");
+  ::setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
+  morvento::platform::IniFile sources = morvento::platform::IniFile::Load(folder + "/odbc.ini");
+  sources.Set("Bench", "Driver", "MariaDB Unicode");
+  sources.Set("Bench", "SERVER", host);
+  sources.Set("Bench", "Port", port);
+  sources.Set("Bench", "Charset", "latin1");
+  sources.Save();
+  morvento::platform::WriteWholeFile(
+      folder + "/Borvel.Ini", "[Instalacion]\nClaveServicio=svc-Morvento-7\n[SQL_" +
+                                  morvento::sql::GetUserName() + "]\nBench=" + host + ", , , " +
+                                  kDatabase + ", 1, " + port + "\n");
+  morvento::sql::SqlContext context = morvento::sql::MakeSqlContext(folder, folder);
+  context.odbc_ini_path = folder + "/odbc.ini";
+  const std::string root = Env("MORVENTO_MYSQL_USER", "root"),
+                    password = Env("MORVENTO_MYSQL_PASSWORD", "");
+  std::string error = morvento::sql::CreaUserFennicBorvel(context, "Bench", root, password);
+  morvento::sql::SqlDataSource admin;
+  admin.data_source_name = "Bench";
+  admin.user = root;
+  admin.password = password;
+  admin.abort_on_errors = false;
+  if (!admin.Connect()) return error.empty() ? "cannot connect as administrator" : error;
+  const std::string db = kDatabase;
+  admin.Execute("DROP DATABASE IF EXISTS " + db);
+  admin.Execute("CREATE DATABASE " + db);
+  admin.Execute("CREATE TABLE " + db +
+                ".PRINCIPA_SQLCLONE (KeyId INT AUTO_INCREMENT PRIMARY KEY, SNombre VARCHAR(40),"
+                " SKey VARCHAR(20))");
+  admin.Execute("CREATE TABLE " + db +
+                ".VENTAS_PARAMVE2 (KeyId INT AUTO_INCREMENT PRIMARY KEY, PMonoFacA DATE)");
+  admin.Execute("INSERT INTO " + db + ".VENTAS_PARAMVE2 (PMonoFacA) VALUES ('2022-01-01')");
+  return error;
 }
 
 struct Installation {
@@ -63,9 +116,11 @@ struct Installation {
     areas.CloseAll();
     WriteTable(areas, ventas + "/ART1K.DBF", 1000);
     WriteTable(areas, ventas + "/ART100K.DBF", 100000);
+    sql_error = SetUpSql(folder.string());
   }
   ~Installation() { std::filesystem::remove_all(folder); }
   std::filesystem::path folder;
+  std::string sql_error;
 };
 
 Installation& Demo() {
@@ -75,6 +130,10 @@ Installation& Demo() {
 
 void RunRequest(benchmark::State& state, const std::string& request) {
   const std::filesystem::path folder = Demo().folder;
+  if (!Demo().sql_error.empty()) {
+    state.SkipWithError(("no SQL side: " + Demo().sql_error).c_str());
+    return;
+  }
   std::ofstream(folder / "pos_bench.json", std::ios::binary | std::ios::trunc) << request;
   std::size_t answer_bytes = 0;
   for (auto _ : state) {
@@ -88,6 +147,7 @@ void RunRequest(benchmark::State& state, const std::string& request) {
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("run failed");
     answer_bytes = std::filesystem::file_size(folder / "res_bench.json");
+    if (answer_bytes == 0) state.SkipWithError("empty answer: the run ended early");
   }
   state.counters["answer_bytes"] = static_cast<double>(answer_bytes);
   state.counters["runs_per_s"] =
