@@ -2,6 +2,9 @@
 # Sets up everything on a fresh Debian 12 machine (as root), builds the program, writes a demo
 # installation into demo/run and answers a few sample requests against it, printing each
 # request and its answer (answers are Windows-1252; they are shown converted for the terminal).
+# Every run connects to MySQL: a private MariaDB server is started for the demo (data in
+# demo/run/mysql, port 33062 unless MORVENTO_MYSQL_PORT says otherwise), loaded with the demo's
+# SQL tables (tools/demo/demo_mysql.sql) and stopped when the script ends.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-demo-run}
@@ -9,7 +12,7 @@ run=$root/demo/run
 
 # shellcheck source=tools/packages.sh
 source "$root/tools/packages.sh"
-install_packages "${MORVENTO_BUILD_PACKAGES[@]}"
+install_packages "${MORVENTO_BUILD_PACKAGES[@]}" mariadb-server mariadb-client
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVENTO_TESTS=OFF \
   -DMORVENTO_BENCH=OFF >/dev/null
@@ -20,6 +23,30 @@ rm -rf "$run"
 # The character width table of the PDF writer is read from the working folder.
 cp "$build/fonts.dat" "$run/"
 mkdir -p "$run/intercambio"
+
+# The SQL side: the server, the database, the service account the program connects as, the
+# connection entry in "Borvel.Ini" and the ODBC data source it names (in the demo's own
+# odbc.ini, so nothing of the machine's is touched).
+# shellcheck source=tools/mariadb.sh
+source "$root/tools/mariadb.sh"
+export MORVENTO_MYSQL_PORT=${MORVENTO_MYSQL_PORT:-33062}
+trap mariadb_stop EXIT
+mariadb_start "$run/mysql"
+database=kmx_sql_demo
+service_password=demo-Morvento-1
+admin=(mariadb --socket="$MORVENTO_MYSQL_SOCKET" -uroot -p"$MORVENTO_MYSQL_PASSWORD")
+"${admin[@]}" -e "DROP DATABASE IF EXISTS $database; CREATE DATABASE $database"
+"${admin[@]}" "$database" < "$root/tools/demo/demo_mysql.sql"
+for host in localhost %; do
+  "${admin[@]}" -e "GRANT CREATE, ALTER, UPDATE, DELETE, DROP, EXECUTE, INSERT, INDEX, LOCK TABLES,
+    SELECT, SHOW DATABASES, CREATE TEMPORARY TABLES ON *.* TO 'kmx_root'@'$host'
+    IDENTIFIED BY '$service_password'"
+done
+export ODBCINI=$run/odbc.ini
+printf '[Demo]\nDriver=MariaDB Unicode\nSERVER=127.0.0.1\nPort=%s\nCharset=latin1\n' \
+  "$MORVENTO_MYSQL_PORT" > "$ODBCINI"
+printf '[Instalacion]\r\nTipo_PC=1\r\nClaveServicio=%s\r\n[SQL_%s]\r\nDemo=127.0.0.1, , , %s, 1, %s\r\n' \
+  "$service_password" "$(id -un)" "$database" "$MORVENTO_MYSQL_PORT" >> "$run/Borvel.Ini"
 
 ask() {
   local name=$1 text=$2
