@@ -60,9 +60,15 @@ std::string Capitalised(std::string_view name) {
   return out;
 }
 
-// An xBase literal for a "?" mark of a condition.
+// An xBase literal for a "?" mark of a condition. A text is delimited by whichever of ", '
+// and [] it does not contain itself.
 std::string DbfLiteral(const xbase::Value& value) {
-  if (value.is_character()) return "\"" + xbase::ReplaceAll(value.text(), "\"", "'") + "\"";
+  if (value.is_character()) {
+    const std::string& text = value.text();
+    if (text.find('"') == std::string::npos) return "\"" + text + "\"";
+    if (text.find('\'') == std::string::npos) return "'" + text + "'";
+    return "[" + text + "]";
+  }
   if (value.is_numeric()) return sql::NumberText(value);
   if (value.is_logical()) return value.logical() ? ".T." : ".F.";
   if (value.is_date()) return "STOD(\"" + xbase::Dtos(value.date()) + "\")";
@@ -102,7 +108,7 @@ class MyDbfDataSet::InArea {
   xbase::WorkArea& area_;
 };
 
-std::string MirrorLiteral(char type, int width, int decimals, const xbase::Value& value) {
+std::string MirrorLiteral(int width, int decimals, const xbase::Value& value) {
   if (value.is_nil()) return "NULL";
   if (value.is_numeric()) return "'" + xbase::FormatNumber(value.number(), width, decimals) + "'";
   if (value.is_logical()) return value.logical() ? "'1'" : "'0'";
@@ -111,7 +117,7 @@ std::string MirrorLiteral(char type, int width, int decimals, const xbase::Value
     const std::string d = xbase::Dtos(value.date());
     return "'" + d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + "'";
   }
-  (void)type;  // texts and memos read as character values alike
+  // Texts and memos both read as character values.
   if (value.is_character()) return "'" + DoubleEach(DoubleEach(value.text(), '\\'), '\'') + "'";
   return "NULL";
 }
@@ -377,8 +383,7 @@ MirrorTexts MyDbfDataSet::BuildMirrorTexts() const {
     const xbase::DbfField& field = fields[i];
     const char* separator = i == 0 ? "" : ",";
     texts.columns += separator + field.name;
-    texts.values +=
-        separator + MirrorLiteral(field.type, field.length, field.decimals, area.FieldGet(i));
+    texts.values += separator + MirrorLiteral(field.length, field.decimals, area.FieldGet(i));
     texts.updates += separator + field.name + "=VALUES(" + field.name + ")";
   }
   texts.columns += ")";

@@ -52,7 +52,7 @@ struct MirrorTexts {
 // The value of one field as the mirror writes it: texts and memos with backslashes and then
 // quotes doubled, numbers at the field's width and decimals, logicals '1'/'0', dates
 // 'yyyy-mm-dd' ('0000-00-00' when empty); always in single quotes.
-std::string MirrorLiteral(char type, int width, int decimals, const xbase::Value& value);
+std::string MirrorLiteral(int width, int decimals, const xbase::Value& value);
 
 class MyDbfDataSet final : public sql::Dataset {
  public:

@@ -22,23 +22,22 @@ using xbase::Value;
 
 TEST(MirrorLiteralTest, ValuesAsTheMirrorWritesThem) {
   struct Case {
-    char type;
     int width, decimals;
     Value value;
     std::string literal;
   };
   const Case cases[] = {
-      {'C', 9, 0, Value("O'Brien\\x"), "'O''Brien\\\\x'"},
-      {'N', 10, 2, Value(12.5), "'     12.50'"},
-      {'N', 4, 0, Value(12345), "'****'"},
-      {'L', 1, 0, Value(true), "'1'"},
-      {'L', 1, 0, Value(false), "'0'"},
-      {'D', 8, 0, Value(xbase::Date::FromCivil(2024, 3, 7)), "'2024-03-07'"},
-      {'D', 8, 0, Value(xbase::Date()), "'0000-00-00'"},
-      {'M', 10, 0, Value("a\r\nb'"), "'a\r\nb'''"},
+      {9, 0, Value("O'Brien\\x"), "'O''Brien\\\\x'"},
+      {10, 2, Value(12.5), "'     12.50'"},
+      {4, 0, Value(12345), "'****'"},
+      {1, 0, Value(true), "'1'"},
+      {1, 0, Value(false), "'0'"},
+      {8, 0, Value(xbase::Date::FromCivil(2024, 3, 7)), "'2024-03-07'"},
+      {8, 0, Value(xbase::Date()), "'0000-00-00'"},
+      {10, 0, Value("a\r\nb'"), "'a\r\nb'''"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MirrorLiteral(c.type, c.width, c.decimals, c.value), c.literal) << c.literal;
+    EXPECT_EQ(MirrorLiteral(c.width, c.decimals, c.value), c.literal) << c.literal;
   }
 }
 

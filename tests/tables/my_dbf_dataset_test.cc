@@ -201,6 +201,10 @@ TEST_F(DbfDatasetTest, FilterLocateAndReQueryTakeSqlLikeConditions) {
   EXPECT_TRUE(clientes->ReQuery("*", "CSALDO > ? AND CCOD Like '00000%'", "", {Value(5)}));
   EXPECT_EQ(Codes(*clientes), (std::vector<std::string>{"000001", "000003"}));
   EXPECT_FALSE(clientes->ReQuery("*", "CCOD = 'X'"));
+  // A bound text keeps its quotes.
+  EXPECT_FALSE(clientes->ReQuery("*", "CRASO = ?", "", {Value("Casa \"O'Este\"")}));
+  EXPECT_TRUE(clientes->ReQuery("*", "CRASO = ?", "", {Value("Bodega")}));
+  EXPECT_EQ(Codes(*clientes), (std::vector<std::string>{"000002"}));
 }
 
 TEST_F(DbfDatasetTest, RelationPositionsTheChildDataset) {
