@@ -111,6 +111,12 @@ TEST_F(DbfDatasetTest, NameFileLeavesTheDatasetInItsVariableAndOpensItInItsFirst
   EXPECT_EQ(Codes(*clientes), (std::vector<std::string>{"000001", "000002", "000003"}));
 }
 
+TEST_F(DbfDatasetTest, ACataloguedTableWhoseFileIsMissingRaises) {
+  // Ventas\RenFac is catalogued as a DBF table; the installation has no such file.
+  EXPECT_THROW(NameFile(run_, "Ventas\\RenFac"), xbase::RuntimeError);
+  EXPECT_FALSE(run_.areas().IsOpen("RENFAC"));
+}
+
 TEST_F(DbfDatasetTest, FieldByNameAndItsErrors) {
   auto clientes = Open("Ventas\\Clientes");
   EXPECT_EQ(clientes->Field("craso").text(), xbase::PadRight("Almacen Norte", 30));
