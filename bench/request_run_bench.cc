@@ -103,7 +103,7 @@ struct Installation {
         context, (folder / "CLAVE.CFG").string(),
         {{"MAINPATH", 'C', 200}, {"SUCURSAL", 'C', 2}, {"PTOVTA", 'C', 4}, {"CNAMETEM", 'C', 8}});
     morvento::xbase::DbfTable::Create(context, ventas + "/FACTURAS.DBF", {{"FCOD", 'C', 8}});
-    const std::vector<morvento::xbase::FieldSpec> fields = {
+    const std::vector<morvento::xbase::FieldDefinition> fields = {
         {"ACOD", 'C', 7}, {"ADES", 'C', 40}, {"APRECIO", 'N', 12, 2}, {"ARUBRO", 'C', 2}};
     morvento::xbase::DbfTable::Create(context, ventas + "/ART1K.DBF", fields);
     morvento::xbase::DbfTable::Create(context, ventas + "/ART100K.DBF", fields);

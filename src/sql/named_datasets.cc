@@ -78,11 +78,11 @@ std::optional<std::string> DsOrdSetFocus(Dataset& dataset, std::optional<std::st
 }
 
 std::string TranslateDbf(Dataset& dataset, std::string_view dataset_name,
-                         std::string_view specification, const LookupContext& context) {
-  std::size_t mark = specification.find(kLookupMark);
-  if (mark == std::string_view::npos) return std::string(specification);
-  std::string name = xbase::Upper(xbase::AllTrim(specification.substr(0, mark)));
-  std::string_view join = specification.substr(mark + 1);
+                         std::string_view lookup_text, const LookupContext& context) {
+  std::size_t mark = lookup_text.find(kLookupMark);
+  if (mark == std::string_view::npos) return std::string(lookup_text);
+  std::string name = xbase::Upper(xbase::AllTrim(lookup_text.substr(0, mark)));
+  std::string_view join = lookup_text.substr(mark + 1);
   std::size_t equals = join.find('=');
   std::string key = equals == std::string_view::npos ? "" : std::string(join.substr(equals + 1));
   if (!key.empty()) key.pop_back();  // the closing character of the join text
@@ -96,7 +96,7 @@ std::string TranslateDbf(Dataset& dataset, std::string_view dataset_name,
   // caller passes whichever it opened the dataset under.
   std::string owner(dataset_name);
   if (key.find(':') == std::string::npos) key = owner + ":" + key;
-  std::string column(xbase::AllTrim(specification.substr(0, mark)));
+  std::string column(xbase::AllTrim(lookup_text.substr(0, mark)));
   dataset.AddCalcField(name, [context, other, column, key, owner] {
     return DatasetDbfFuncion(other, column, key, owner, context);
   });

@@ -51,11 +51,11 @@ struct LookupContext {
   EvaluateExpression evaluate;
 };
 
-// `TRANSLATEDBF`: for a specification NAME "¦" "Folder_Table ON x=KEY)", adds to `dataset`
+// `TRANSLATEDBF`: for a lookup_text NAME "¦" "Folder_Table ON x=KEY)", adds to `dataset`
 // a calculated column NAME (upper case, trimmed) that looks its value up in Table by KEY, and
-// returns that name. Without the mark the specification is returned unchanged.
+// returns that name. Without the mark the lookup_text is returned unchanged.
 std::string TranslateDbf(Dataset& dataset, std::string_view dataset_name,
-                         std::string_view specification, const LookupContext& context);
+                         std::string_view lookup_text, const LookupContext& context);
 
 // `DATASETDBFFUNCION`: the value of column `result` in dataset `table` for the key expression
 // `key` (X:F is field F of dataset X); "" when not found.

@@ -50,8 +50,8 @@ std::unique_ptr<SqlQuery> GenQuery(SqlDataSource& data_source, const Catalogue& 
 std::string GenSelect(const SqlQuery& query, const std::vector<std::string>& columns) {
   const std::string& table = query.cTableName();
   std::string text = "Select " + table + ".KeyId, ";
-  for (const std::string& specification : columns) {
-    std::string column = xbase::ReplaceAll(specification, "@", "");
+  for (const std::string& lookup_text : columns) {
+    std::string column = xbase::ReplaceAll(lookup_text, "@", "");
     if (std::size_t mark = column.find(kLookupMark); mark != std::string::npos) {
       column = column.substr(mark + 1);
     } else if (column.find('(') != std::string::npos) {

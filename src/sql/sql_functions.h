@@ -21,7 +21,7 @@ namespace morvento::sql {
 // (column name, value) pairs of one row.
 using ColumnValues = std::vector<std::pair<std::string, xbase::Value>>;
 
-// The mark between a column and its lookup specification ("¦" in Windows-1252).
+// The mark between a column and its lookup lookup_text ("¦" in Windows-1252).
 inline constexpr char kLookupMark = '\xA6';
 
 // `GENQUERY`: an opened dataset over "Select KeyId," + the columns (each cut before the lookup
@@ -32,7 +32,7 @@ std::unique_ptr<SqlQuery> GenQuery(SqlDataSource& data_source, const Catalogue& 
                                    const std::string& table, const std::string& order = "",
                                    const std::string& join = "");
 
-// `GENSELECT`: SELECT text for a dataset and its column specifications.
+// `GENSELECT`: SELECT text for a dataset and its column lookup_texts.
 std::string GenSelect(const SqlQuery& query, const std::vector<std::string>& columns);
 
 // `NEWRECORD`: inserts one row. For a MySQL table one INSERT, then (with a dataset) the dataset

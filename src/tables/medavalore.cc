@@ -106,18 +106,18 @@ Value MedaValorE(RunContext& run, const Value& table, const Value& order, const 
 }
 
 void RegisterMedaValorE(RunContext& run) {
-  xbase::FunctionSpec spec;
-  spec.name = "MEDAVALORE";
-  spec.min_args = 4;
-  spec.max_args = 6;
+  xbase::FunctionEntry definition;
+  definition.name = "MEDAVALORE";
+  definition.min_args = 4;
+  definition.max_args = 6;
   // It opens a table below the base folder and leaves it open for later lookups, so TYPE()
   // must not run it on its own.
-  spec.reader = false;
-  spec.body = [&run](xbase::CallContext&, std::span<const Value> args) {
+  definition.reader = false;
+  definition.body = [&run](xbase::CallContext&, std::span<const Value> args) {
     auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : Value(); };
     return MedaValorE(run, arg(0), arg(1), arg(2), arg(3), arg(4), arg(5));
   };
-  run.functions()->Register(std::move(spec));
+  run.functions()->Register(std::move(definition));
 }
 
 }  // namespace morvento::tables

@@ -6,7 +6,7 @@
 #include "tables/table_opener.h"
 #include "xbase/area_relation.h"
 #include "xbase/date.h"
-#include "xbase/index_on_spec.h"
+#include "xbase/index_on_request.h"
 #include "xbase/number_format.h"
 #include "xbase/runtime_error.h"
 #include "xbase/table_error.h"
@@ -525,18 +525,18 @@ void MyDbfDataSet::GetValues(const sql::ValuePairs& pairs, const sql::AssignVari
 
 bool MyDbfDataSet::ValidField(std::string_view field) {
   const std::string wanted = xbase::Upper(xbase::AllTrim(field));
-  for (const xbase::FieldSpec& spec : DBStruct()) {
-    if (xbase::Upper(spec.name) == wanted) return true;
+  for (const xbase::FieldDefinition& definition : DBStruct()) {
+    if (xbase::Upper(definition.name) == wanted) return true;
   }
   return false;
 }
 
-std::vector<xbase::FieldSpec> MyDbfDataSet::DBStruct() const {
-  std::vector<xbase::FieldSpec> specs;
+std::vector<xbase::FieldDefinition> MyDbfDataSet::DBStruct() const {
+  std::vector<xbase::FieldDefinition> definitions;
   for (const xbase::DbfField& field : Area().table().fields()) {
-    specs.push_back({field.name, field.type, field.length, field.decimals});
+    definitions.push_back({field.name, field.type, field.length, field.decimals});
   }
-  return specs;
+  return definitions;
 }
 
 void MyDbfDataSet::FieldNotFound(std::string_view name, int subcode) const {

@@ -114,7 +114,7 @@ class MyDbfDataSet final : public sql::Dataset {
 
   void GetValues(const sql::ValuePairs& pairs, const sql::AssignVariable& assign) override;
   bool ValidField(std::string_view field) override;
-  std::vector<xbase::FieldSpec> DBStruct() const;
+  std::vector<xbase::FieldDefinition> DBStruct() const;
 
   // Field access by message: reading a name that is no field raises "Message or field name
   // not found" (subsystem BASE, subcode 1004); assigning one raises it with subcode 1005.
@@ -146,8 +146,8 @@ class MyDbfDataSet final : public sql::Dataset {
   RunContext& run_;
   DbfDatasetSettings settings_;
   bool open_ = false;
-  bool dele_sql_ = false;                 // `lDeleSql`
-  std::vector<xbase::FieldSpec> fields_;  // `aFields`
+  bool dele_sql_ = false;                       // `lDeleSql`
+  std::vector<xbase::FieldDefinition> fields_;  // `aFields`
   std::string filter_text_;
   std::vector<std::string> calc_names_;
   std::vector<std::function<xbase::Value()>> calc_values_;

@@ -87,7 +87,7 @@ std::string TakeName(RunContext& run) {
 }  // namespace
 
 std::optional<std::string> OpenTmp(RunContext& run, std::string_view alias,
-                                   std::vector<xbase::FieldSpec> structure, bool shared) {
+                                   std::vector<xbase::FieldDefinition> structure, bool shared) {
   std::optional<std::string> table_path;
   try {
     if (structure.empty()) structure = run.areas().Current().table().Structure();

@@ -22,7 +22,7 @@ inline constexpr const char* kTempFolder = "GTemp";
 // (GTemp\<NAME>.TMP), also when every open attempt failed, or nothing when the name could not
 // be chosen. A failure is logged as "Error al abrir Temporal <alias>".
 std::optional<std::string> OpenTmp(RunContext& run, std::string_view alias,
-                                   std::vector<xbase::FieldSpec> structure = {},
+                                   std::vector<xbase::FieldDefinition> structure = {},
                                    bool shared = false);
 
 }  // namespace morvento::tables

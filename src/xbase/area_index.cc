@@ -152,11 +152,11 @@ std::vector<CdxEntry> AreaIndex::EntriesOf(const TagKeys& keys) {
   return entries;
 }
 
-void AreaIndex::IndexOn(const IndexOnSpec& spec) {
+void AreaIndex::IndexOn(const IndexOnRequest& request) {
   auto access = Lock(CdxLockKind::kWrite);
   const CdxTagDefinition definition =
-      TagKeys::Define(spec.tag, spec.key_expression, spec.for_expression, spec.descending,
-                      spec.unique, functions_, resolver_);
+      TagKeys::Define(request.tag, request.key_expression, request.for_expression,
+                      request.descending, request.unique, functions_, resolver_);
   // Compiled as the file will hold it, so that the entries are computed by the same keys.
   CdxTag& tag = index_->AddTag(definition, {});
   SyncTags();

@@ -19,7 +19,7 @@
 #include "xbase/cdx_index.h"
 #include "xbase/cdx_verifier.h"
 #include "xbase/dbf_table.h"
-#include "xbase/index_on_spec.h"
+#include "xbase/index_on_request.h"
 #include "xbase/record_resolver.h"
 #include "xbase/runtime_error.h"
 #include "xbase/table_observer.h"
@@ -68,7 +68,7 @@ class AreaIndex final : public RecordObserver {
   std::uint64_t changes() const { return changes_; }
 
   // Creates (or replaces) a tag from the records of the table.
-  void IndexOn(const IndexOnSpec& spec);
+  void IndexOn(const IndexOnRequest& definition);
   // Destroys a tag; false when there is none of that name.
   bool DeleteTag(std::string_view name);
   // Rebuilds every tag from the records of the table.

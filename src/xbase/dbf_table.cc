@@ -56,26 +56,28 @@ int FixedLength(char type) {
   }
 }
 
-void ValidateField(const FieldSpec& spec, DbfField& field) {
+void ValidateField(const FieldDefinition& definition, DbfField& field) {
   const auto bad = [&](const std::string& why) {
-    throw TableError("Invalid field " + spec.name + ": " + why, "create", kTableBadStructure);
+    throw TableError("Invalid field " + definition.name + ": " + why, "create", kTableBadStructure);
   };
-  if (spec.name.empty() || spec.name.size() > kDbfMaxFieldNameLength) bad("name length");
-  if (!std::isalpha(static_cast<unsigned char>(spec.name[0]))) bad("name must start with a letter");
-  for (char c : spec.name) {
+  if (definition.name.empty() || definition.name.size() > kDbfMaxFieldNameLength)
+    bad("name length");
+  if (!std::isalpha(static_cast<unsigned char>(definition.name[0])))
+    bad("name must start with a letter");
+  for (char c : definition.name) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') bad("character in name");
   }
-  const char type = static_cast<char>(std::toupper(static_cast<unsigned char>(spec.type)));
+  const char type = static_cast<char>(std::toupper(static_cast<unsigned char>(definition.type)));
   if (std::string_view("CNFDLMIBYT").find(type) == std::string_view::npos) bad("type");
   int length = FixedLength(type);
   if (length == 0) {
-    length = spec.length;
-  } else if (spec.length != 0 && spec.length != length) {
+    length = definition.length;
+  } else if (definition.length != 0 && definition.length != length) {
     bad("length of a " + std::string(1, type) + " field is " + std::to_string(length));
   }
   const int max_length = type == 'C' ? 254 : (type == 'N' || type == 'F') ? 20 : length;
   if (length < 1 || length > max_length) bad("length");
-  int decimals = spec.decimals;
+  int decimals = definition.decimals;
   if (type == 'N' || type == 'F') {
     if (decimals < 0 || decimals > 15 || (decimals > 0 && decimals > length - 2)) bad("decimals");
   } else if (type == 'B') {
@@ -86,7 +88,7 @@ void ValidateField(const FieldSpec& spec, DbfField& field) {
     decimals = 0;
   }
   field.name.clear();
-  for (char c : spec.name)
+  for (char c : definition.name)
     field.name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   field.type = type;
   field.length = static_cast<std::uint8_t>(length);
@@ -166,13 +168,13 @@ void DbfTable::OpenMemoFile() {
   memo_ = FptFile::Open(context_.fs, folder.empty() ? *found : folder + "/" + *found, read_only_);
 }
 
-std::vector<FieldSpec> DbfTable::Structure() const {
-  std::vector<FieldSpec> specs;
+std::vector<FieldDefinition> DbfTable::Structure() const {
+  std::vector<FieldDefinition> definitions;
   for (const DbfField& field : header_.fields) {
     if (field.is_system()) continue;
-    specs.push_back({field.name, field.type, field.length, field.decimals});
+    definitions.push_back({field.name, field.type, field.length, field.decimals});
   }
-  return specs;
+  return definitions;
 }
 
 std::optional<std::size_t> DbfTable::FieldIndex(std::string_view name) const {
@@ -455,13 +457,13 @@ void DbfTable::RemoveObserver(RecordObserver* observer) {
 }
 
 void DbfTable::Create(const TableContext& context, const std::string& path,
-                      const std::vector<FieldSpec>& specs) {
-  if (specs.empty()) throw TableError("A table needs fields", path, kTableBadStructure);
+                      const std::vector<FieldDefinition>& definitions) {
+  if (definitions.empty()) throw TableError("A table needs fields", path, kTableBadStructure);
   DbfHeader header;
   std::size_t record_length = 1;
-  for (const FieldSpec& spec : specs) {
+  for (const FieldDefinition& definition : definitions) {
     DbfField field;
-    ValidateField(spec, field);
+    ValidateField(definition, field);
     for (const DbfField& other : header.fields) {
       if (other.name == field.name) {
         throw TableError("Duplicate field " + field.name, path, kTableBadStructure);

@@ -44,7 +44,7 @@ enum class ShareMode { kShared, kExclusive };
 
 // One field of a table to create: name (up to 10 characters), type letter, length, decimals.
 // Lengths of D (8), L (1), M (10), I (4), B, Y and T (8) are fixed and may be given as 0.
-struct FieldSpec {
+struct FieldDefinition {
   std::string name;
   char type = 'C';
   int length = 0;
@@ -67,14 +67,14 @@ class DbfTable {
   // that name: version 0x03, or 0xF5 with memo fields; code page mark 0x03; one 0x00 after the
   // terminator; the end-of-file byte. Raises TableError for a field list that cannot be stored.
   static void Create(const TableContext& context, const std::string& path,
-                     const std::vector<FieldSpec>& fields);
+                     const std::vector<FieldDefinition>& fields);
 
   const std::string& path() const { return file_->path(); }
   // The file system and clock the table was opened with (for files that go with it).
   const TableContext& context() const { return context_; }
   const DbfHeader& header() const { return header_; }
   const std::vector<DbfField>& fields() const { return header_.fields; }
-  std::vector<FieldSpec> Structure() const;  // the visible fields, as Create takes them
+  std::vector<FieldDefinition> Structure() const;  // the visible fields, as Create takes them
   // Position of a field by name without regard to case; system fields are not found.
   std::optional<std::size_t> FieldIndex(std::string_view name) const;
   bool exclusive() const { return mode_ == ShareMode::kExclusive; }

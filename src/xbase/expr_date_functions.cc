@@ -40,7 +40,7 @@ Value Today(CallContext& context, Args) { return Value(DateOf(context.resolver.c
 Value Time(CallContext& context, Args) { return Value(TimeText(context.resolver.clock().Now())); }
 
 template <int (*kPart)(Date)>
-FunctionSpec::Body DatePart(const char* name) {
+FunctionEntry::Body DatePart(const char* name) {
   return [name](CallContext&, Args values) {
     const Date d = Arguments(name, values).DateAt(0);
     return Whole(d.empty() ? 0 : kPart(d));

@@ -14,7 +14,7 @@ namespace morvento::xbase {
 // whatever a called function raises.
 Value EvaluateNode(const ExprNode& node, CallContext& context);
 
-// True when every function the tree calls is a reader (FunctionSpec::reader).
+// True when every function the tree calls is a reader (FunctionEntry::reader).
 bool CallsOnlyReaders(const ExprNode& node);
 
 }  // namespace morvento::xbase

@@ -33,7 +33,7 @@ class Expression {
   bool EvaluateCondition(ExprResolver& resolver) const;
   // The result type and size without reading a record.
   ExprShape Shape(ExprResolver& resolver) const;
-  // True when the expression calls only functions that read (see FunctionSpec::reader).
+  // True when the expression calls only functions that read (see FunctionEntry::reader).
   bool CallsOnlyReaders() const;
 
   const std::string& text() const { return text_; }

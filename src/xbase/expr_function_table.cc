@@ -11,24 +11,24 @@ constexpr std::size_t kMinAbbreviation = 4;
 
 }  // namespace
 
-void FunctionTable::Register(FunctionSpec spec) {
-  spec.name = Upper(spec.name);
-  std::string name = spec.name;
-  functions_[name] = std::make_shared<const FunctionSpec>(std::move(spec));
+void FunctionTable::Register(FunctionEntry definition) {
+  definition.name = Upper(definition.name);
+  std::string name = definition.name;
+  functions_[name] = std::make_shared<const FunctionEntry>(std::move(definition));
 }
 
-void FunctionTable::Register(std::string name, int min_args, int max_args, FunctionSpec::Body body,
-                             FunctionSpec::ShapeRule shape) {
-  FunctionSpec spec;
-  spec.name = std::move(name);
-  spec.min_args = min_args;
-  spec.max_args = max_args;
-  spec.body = std::move(body);
-  spec.shape = std::move(shape);
-  Register(std::move(spec));
+void FunctionTable::Register(std::string name, int min_args, int max_args, FunctionEntry::Body body,
+                             FunctionEntry::ShapeRule shape) {
+  FunctionEntry definition;
+  definition.name = std::move(name);
+  definition.min_args = min_args;
+  definition.max_args = max_args;
+  definition.body = std::move(body);
+  definition.shape = std::move(shape);
+  Register(std::move(definition));
 }
 
-std::shared_ptr<const FunctionSpec> FunctionTable::Find(std::string_view name) const {
+std::shared_ptr<const FunctionEntry> FunctionTable::Find(std::string_view name) const {
   const std::string key = Upper(name);
   if (auto it = functions_.find(key); it != functions_.end()) return it->second;
   if (key.size() < kMinAbbreviation) return nullptr;

@@ -40,7 +40,7 @@ struct ArgShape {
   const Value* constant = nullptr;
 };
 
-struct FunctionSpec {
+struct FunctionEntry {
   using Body = std::function<Value(CallContext&, std::span<const Value>)>;
   using ShapeRule = std::function<ExprShape(std::span<const ArgShape>)>;
 
@@ -58,17 +58,17 @@ struct FunctionSpec {
 
 class FunctionTable {
  public:
-  // Adds `spec`, replacing a function of the same name.
-  void Register(FunctionSpec spec);
+  // Adds `definition`, replacing a function of the same name.
+  void Register(FunctionEntry definition);
   // Adds a reader function.
-  void Register(std::string name, int min_args, int max_args, FunctionSpec::Body body,
-                FunctionSpec::ShapeRule shape = {});
+  void Register(std::string name, int min_args, int max_args, FunctionEntry::Body body,
+                FunctionEntry::ShapeRule shape = {});
   // The function called `name` (any case, or an abbreviation of four letters or more that fits
   // exactly one function); nullptr when there is none.
-  std::shared_ptr<const FunctionSpec> Find(std::string_view name) const;
+  std::shared_ptr<const FunctionEntry> Find(std::string_view name) const;
 
  private:
-  std::map<std::string, std::shared_ptr<const FunctionSpec>, std::less<>> functions_;
+  std::map<std::string, std::shared_ptr<const FunctionEntry>, std::less<>> functions_;
 };
 
 }  // namespace morvento::xbase

@@ -39,7 +39,7 @@ struct ExprNode {
   std::string name;
   std::string alias;
   BinaryOp op = BinaryOp::kAdd;
-  std::shared_ptr<const FunctionSpec> function;
+  std::shared_ptr<const FunctionEntry> function;
   std::vector<std::unique_ptr<ExprNode>> children;
 };
 

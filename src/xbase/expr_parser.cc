@@ -287,9 +287,9 @@ class Parser {
     if (token.text == "IIF" || token.text == "IF") return MakeCondition(std::move(node));
     node->function = functions_.Find(token.text);
     if (!node->function) ThrowUndefinedFunction(token.text);
-    const FunctionSpec& f = *node->function;
+    const FunctionEntry& f = *node->function;
     const int count = static_cast<int>(node->children.size());
-    if (count < f.min_args || (f.max_args != FunctionSpec::kAnyCount && count > f.max_args)) {
+    if (count < f.min_args || (f.max_args != FunctionEntry::kAnyCount && count > f.max_args)) {
       ThrowSyntaxError(text_, token.offset, "wrong number of arguments for " + f.name);
     }
     return node;

@@ -187,7 +187,7 @@ Value Asc(CallContext&, Args values) {
 }
 
 template <std::string (*kConvert)(std::string_view)>
-FunctionSpec::Body TextToText(const char* name) {
+FunctionEntry::Body TextToText(const char* name) {
   return [name](CallContext&, Args values) {
     return Value(kConvert(Arguments(name, values).Text(0)));
   };

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "xbase/dbf_table.h"
-#include "xbase/index_on_spec.h"
+#include "xbase/index_on_request.h"
 #include "xbase/value.h"
 
 namespace morvento::xbase {
@@ -149,7 +149,7 @@ class WorkArea {
   bool Seek(const Value& key, std::optional<bool> soft = std::nullopt, bool last = false);
   // Creates (or replaces) a tag in the production index (created when missing) or in `file`,
   // makes it the controlling order and goes to the top.
-  void IndexOn(const IndexOnSpec& spec, const std::string& file = {});
+  void IndexOn(const IndexOnRequest& definition, const std::string& file = {});
   // Destroys a tag of any open index file; false when there is none.
   bool DeleteTag(std::string_view tag);
   // Rebuilds every tag of every open index file. Needs exclusive use or the file lock.

@@ -159,12 +159,12 @@ AreaIndex& WorkArea::IndexForNewTag(const std::string& file) {
   return *indexes_.back();
 }
 
-void WorkArea::IndexOn(const IndexOnSpec& spec, const std::string& file) {
+void WorkArea::IndexOn(const IndexOnRequest& definition, const std::string& file) {
   Flush();
   if (table_->read_only()) throw TableError("Table is read-only", table_->path(), kTableReadOnly);
   const std::string current = OrdName();
-  IndexForNewTag(file).IndexOn(spec);
-  if (!OrdSetFocus(spec.tag)) OrdSetFocus(current);
+  IndexForNewTag(file).IndexOn(definition);
+  if (!OrdSetFocus(definition.tag)) OrdSetFocus(current);
   GoTop();
 }
 

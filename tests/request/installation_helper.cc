@@ -21,7 +21,7 @@ namespace morvento::testing {
 
 namespace {
 
-using xbase::FieldSpec;
+using xbase::FieldDefinition;
 using xbase::ShareMode;
 using xbase::Value;
 

@@ -34,7 +34,7 @@ class SqlFunctionsTest : public testing::SqlServerTest {
 
 TEST_F(SqlFunctionsTest, GenQueryAndGenSelect) {
   const std::string lookup = std::string("PDES") + kLookupMark + "Principa_Sucursal ON PSUC=SCOD)";
-  // The lookup specification is cut to its name, which is no column of the table.
+  // The lookup lookup_text is cut to its name, which is no column of the table.
   sent_.clear();
   EXPECT_THROW(
       GenQuery(Ds(), context_->catalogue, {"PSUC", "PPV", lookup}, "VENTAS_RECDESIG", "PPV"),
@@ -167,9 +167,9 @@ TEST_F(SqlFunctionsTest, LookupColumnsAndNamedDatasets) {
   named.Put("Sucursal", &branches);
   named.Put("RecDesig", &designs);
   LookupContext lookup{&named, &Ds(), nullptr};
-  const std::string specification =
+  const std::string lookup_text =
       std::string("SDes") + kLookupMark + "Principa_Sucursal on SCOD=PSUC)";
-  EXPECT_EQ(TranslateDbf(designs, "RecDesig", specification, lookup), "SDES");
+  EXPECT_EQ(TranslateDbf(designs, "RecDesig", lookup_text, lookup), "SDES");
   EXPECT_EQ(designs.CalcFields(), std::vector<std::string>{"SDES"});
   EXPECT_EQ(designs.Field("SDes").text(), "Centro         ");
   designs.Skip(2);

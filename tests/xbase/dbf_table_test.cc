@@ -26,7 +26,7 @@ void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 class DbfTableTest : public ::testing::Test {
  protected:
   TableContext context() { return {fs_, clock_}; }
-  std::unique_ptr<DbfTable> CreateAndOpen(const std::vector<FieldSpec>& fields,
+  std::unique_ptr<DbfTable> CreateAndOpen(const std::vector<FieldDefinition>& fields,
                                           ShareMode mode = ShareMode::kShared) {
     DbfTable::Create(context(), path_, fields);
     return DbfTable::Open(context(), path_, mode);
@@ -67,7 +67,7 @@ TEST_F(DbfTableTest, CreateWritesTheHeaderOfNewFiles) {
 }
 
 TEST_F(DbfTableTest, CreateRefusesFieldListsThatCannotBeStored) {
-  const std::vector<std::vector<FieldSpec>> bad = {
+  const std::vector<std::vector<FieldDefinition>> bad = {
       {},
       {{"TOOLONGNAME1", 'C', 5}},
       {{"1ST", 'C', 5}},
@@ -85,9 +85,9 @@ TEST_F(DbfTableTest, CreateRefusesFieldListsThatCannotBeStored) {
 }
 
 TEST_F(DbfTableTest, CopiedStructureCreatesTheSameFields) {
-  const std::vector<FieldSpec> fields = {{"NAME", 'C', 8},  {"AMOUNT", 'N', 10, 2},
-                                         {"WHEN", 'D', 8},  {"NOTE", 'M', 10},
-                                         {"COUNT", 'I', 4}, {"PRICE", 'Y', 8, 4}};
+  const std::vector<FieldDefinition> fields = {{"NAME", 'C', 8},  {"AMOUNT", 'N', 10, 2},
+                                               {"WHEN", 'D', 8},  {"NOTE", 'M', 10},
+                                               {"COUNT", 'I', 4}, {"PRICE", 'Y', 8, 4}};
   auto table = CreateAndOpen(fields);
   const std::string copy = dir_.File("copia.dbf");
   DbfTable::Create(context(), copy, table->Structure());

@@ -92,18 +92,18 @@ TEST_F(ExprNamesTest, UnknownNamesAndAliasesRaiseErrors) {
 // arguments reaches them with the evaluated values.
 TEST_F(ExprNamesTest, RegisteredFunctionsGetEvaluatedArguments) {
   std::vector<std::string> calls;
-  FunctionSpec spec;
-  spec.name = "MeDaValorE";
-  spec.min_args = 2;
-  spec.max_args = 6;
-  spec.reader = false;
-  spec.body = [&calls](CallContext&, std::span<const Value> args) {
+  FunctionEntry definition;
+  definition.name = "MeDaValorE";
+  definition.min_args = 2;
+  definition.max_args = 6;
+  definition.reader = false;
+  definition.body = [&calls](CallContext&, std::span<const Value> args) {
     std::string call;
     for (const Value& v : args) call += Show(v) + ";";
     calls.push_back(call);
     return Value("Acme SA");
   };
-  functions->Register(spec);
+  functions->Register(definition);
   EXPECT_EQ(Run("MEDAVALORE('Clientes', 'CliCod', 'CRaso', PSUC+PPV, 50)"), "C:Acme SA");
   EXPECT_EQ(Run("medavalore(\"Clientes\",,[CRaso],PCOD)"), "C:Acme SA");
   ASSERT_EQ(calls.size(), 2u);

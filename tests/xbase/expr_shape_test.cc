@@ -60,7 +60,9 @@ TEST(ExprShapeTest, IndexKeysOfTheCatalogue) {
     const ExprShape shape = Expression::Compile(c.key, functions).Shape(resolver);
     EXPECT_EQ(shape.type, c.shape.type) << c.key;
     EXPECT_EQ(shape.width, c.shape.width) << c.key;
-    if (shape.type == 'N') EXPECT_EQ(shape.decimals, c.shape.decimals) << c.key;
+    if (shape.type == 'N') {
+      EXPECT_EQ(shape.decimals, c.shape.decimals) << c.key;
+    }
   }
 }
 

@@ -142,7 +142,9 @@ TEST(IndexFixtureTest, TablesOpenWithTheirIndexAndWalkInKeyOrder) {
       for (area->GoBottom(); !area->Bof(); area->Skip(-1)) backward.push_back(area->RecNo());
       std::reverse(backward.begin(), backward.end());
       EXPECT_EQ(forward, backward);
-      if (accented == 0) EXPECT_EQ(forward, expected);
+      if (accented == 0) {
+        EXPECT_EQ(forward, expected);
+      }
       if (!expected.empty()) {
         // A seek of the middle record's key lands on a record with that key.
         const std::uint32_t middle = expected[expected.size() / 2];

@@ -31,7 +31,7 @@ struct Record {
 };
 
 struct ModelTag {
-  IndexOnSpec spec;
+  IndexOnRequest definition;
   const char* reader_type;  // what the independent reader must be told
   std::function<bool(const Record&, const Record&)> less;
   std::function<bool(const Record&)> condition;
@@ -74,13 +74,13 @@ std::vector<std::uint32_t> ModelOrder(const std::vector<Record>& records, const 
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
     return less(records[a - 1], records[b - 1]);
   });
-  if (tag.spec.unique) {
+  if (tag.definition.unique) {
     const auto same = [&](std::uint32_t a, std::uint32_t b) {
       return !less(records[a - 1], records[b - 1]) && !less(records[b - 1], records[a - 1]);
     };
     order.erase(std::unique(order.begin(), order.end(), same), order.end());
   }
-  if (tag.spec.descending) std::reverse(order.begin(), order.end());
+  if (tag.definition.descending) std::reverse(order.begin(), order.end());
   return order;
 }
 
@@ -119,7 +119,9 @@ std::vector<std::uint32_t> ReaderOrder(const std::string& path, const std::strin
     records.push_back(static_cast<std::uint32_t>(std::stoul(last)));
   }
   std::free(line);
-  if (pipe != nullptr) EXPECT_EQ(::pclose(pipe), 0);
+  if (pipe != nullptr) {
+    EXPECT_EQ(::pclose(pipe), 0);
+  }
   return records;
 }
 
@@ -130,7 +132,7 @@ class IndexWorkloadTest : public ::testing::Test {
                      {{"NAME", 'C', 10}, {"AMOUNT", 'N', 10, 2}, {"DAY", 'D'}, {"OTHER", 'C', 4}});
     WorkArea& area = *areas_.Use(path_);
     ASSERT_TRUE(area.FLock());
-    for (const ModelTag& tag : Tags()) area.IndexOn(tag.spec);
+    for (const ModelTag& tag : Tags()) area.IndexOn(tag.definition);
     area.Unlock();
   }
 
@@ -184,12 +186,12 @@ class IndexWorkloadTest : public ::testing::Test {
   void ExpectTagsMatchModel(WorkArea& area) {
     AreaIndex& index = *area.indexes().front();
     for (const ModelTag& tag : Tags()) {
-      SCOPED_TRACE(tag.spec.tag);
-      ASSERT_TRUE(area.OrdSetFocus(tag.spec.tag));
+      SCOPED_TRACE(tag.definition.tag);
+      ASSERT_TRUE(area.OrdSetFocus(tag.definition.tag));
       const std::vector<std::uint32_t> expected = ModelOrder(model_, tag);
       EXPECT_EQ(Walk(area, true), expected);
       EXPECT_EQ(Walk(area, false), expected);
-      for (const CdxFinding& finding : index.Verify(tag.spec.tag)) {
+      for (const CdxFinding& finding : index.Verify(tag.definition.tag)) {
         ADD_FAILURE() << "offset " << finding.offset << ": " << finding.what;
       }
     }
@@ -224,15 +226,15 @@ TEST_F(IndexWorkloadTest, AnIndependentReaderListsEveryTagInOurOrder) {
   RunWorkload(area, 1200);
   const std::string index_path = area.indexes().front()->path();
   for (const ModelTag& tag : Tags()) {
-    SCOPED_TRACE(tag.spec.tag);
+    SCOPED_TRACE(tag.definition.tag);
     // The reader walks the keys as stored: ascending, also for a descending tag.
     std::vector<std::uint32_t> stored = ModelOrder(model_, tag);
-    if (tag.spec.descending) std::reverse(stored.begin(), stored.end());
-    ASSERT_TRUE(area.OrdSetFocus(tag.spec.tag));
+    if (tag.definition.descending) std::reverse(stored.begin(), stored.end());
+    ASSERT_TRUE(area.OrdSetFocus(tag.definition.tag));
     std::vector<std::uint32_t> ours = Walk(area, true);
-    if (tag.spec.descending) std::reverse(ours.begin(), ours.end());
+    if (tag.definition.descending) std::reverse(ours.begin(), ours.end());
     EXPECT_EQ(ours, stored);
-    EXPECT_EQ(ReaderOrder(index_path, tag.spec.tag, tag.reader_type), stored);
+    EXPECT_EQ(ReaderOrder(index_path, tag.definition.tag, tag.reader_type), stored);
   }
 }
 

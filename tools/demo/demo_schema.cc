@@ -7,24 +7,24 @@
 namespace morvento::demo {
 namespace {
 
-using xbase::FieldSpec;
+using xbase::FieldDefinition;
 
-FieldSpec C(const char* name, int length) { return {name, 'C', length, 0}; }
-FieldSpec N(const char* name, int length, int decimals = 0) {
+FieldDefinition C(const char* name, int length) { return {name, 'C', length, 0}; }
+FieldDefinition N(const char* name, int length, int decimals = 0) {
   return {name, 'N', length, decimals};
 }
-FieldSpec D(const char* name) { return {name, 'D', 8, 0}; }
-FieldSpec L(const char* name) { return {name, 'L', 1, 0}; }
-FieldSpec M(const char* name) { return {name, 'M', 10, 0}; }
+FieldDefinition D(const char* name) { return {name, 'D', 8, 0}; }
+FieldDefinition L(const char* name) { return {name, 'L', 1, 0}; }
+FieldDefinition M(const char* name) { return {name, 'M', 10, 0}; }
 
 // Amounts are N(14,2) throughout the sales tables; unit prices keep more decimals because
 // the net price of a VAT-inclusive price is rounded to 5 decimals before it is stored.
-FieldSpec Amount(const char* name) { return N(name, 14, 2); }
-FieldSpec Quantity(const char* name) { return N(name, 12, 3); }
-FieldSpec UnitPrice(const char* name) { return N(name, 16, 5); }
-FieldSpec Rate(const char* name) { return N(name, 6, 2); }
+FieldDefinition Amount(const char* name) { return N(name, 14, 2); }
+FieldDefinition Quantity(const char* name) { return N(name, 12, 3); }
+FieldDefinition UnitPrice(const char* name) { return N(name, 16, 5); }
+FieldDefinition Rate(const char* name) { return N(name, 6, 2); }
 
-DemoTable Table(const char* folder, const char* name, std::vector<FieldSpec> fields,
+DemoTable Table(const char* folder, const char* name, std::vector<FieldDefinition> fields,
                 std::vector<DemoTag> tags = {}, const char* file_name = nullptr) {
   DemoTable t;
   t.folder = folder;
@@ -255,7 +255,7 @@ std::string DemoTable::SiblingFile(std::string_view extension) const {
 
 bool DemoTable::has_memo() const {
   return std::any_of(fields.begin(), fields.end(),
-                     [](const FieldSpec& f) { return f.type == 'M'; });
+                     [](const FieldDefinition& f) { return f.type == 'M'; });
 }
 
 std::span<const DemoTable> DemoSchema() { return AllTables(); }
@@ -268,10 +268,10 @@ const DemoTable* FindDemoTable(std::string_view logical_name) {
   return nullptr;
 }
 
-const std::vector<xbase::FieldSpec>& ConfigurationFields() {
+const std::vector<xbase::FieldDefinition>& ConfigurationFields() {
   // MAINPATH holds an absolute folder; 120 characters leave room for deep Linux paths.
-  static const std::vector<FieldSpec> fields = {C("MAINPATH", 120), C("SUCURSAL", 2),
-                                                C("PTOVTA", 4), C("NETUSE", 120), C("CNAMETEM", 8)};
+  static const std::vector<FieldDefinition> fields = {
+      C("MAINPATH", 120), C("SUCURSAL", 2), C("PTOVTA", 4), C("NETUSE", 120), C("CNAMETEM", 8)};
   return fields;
 }
 

@@ -25,7 +25,7 @@ struct DemoTable {
   std::string folder;     // below the base folder: "Ventas"
   std::string name;       // "Facturas"; the logical name is folder + "\" + name
   std::string file_name;  // "FACTURAS.DBF", or "SYSTEM.CFG" for the configuration-like tables
-  std::vector<xbase::FieldSpec> fields;
+  std::vector<xbase::FieldDefinition> fields;
   std::vector<DemoTag> tags;
 
   std::string logical_name() const { return folder + "\\" + name; }
@@ -42,7 +42,7 @@ std::span<const DemoTable> DemoSchema();
 const DemoTable* FindDemoTable(std::string_view logical_name);
 
 // The configuration table written into the installation folder itself.
-const std::vector<xbase::FieldSpec>& ConfigurationFields();
+const std::vector<xbase::FieldDefinition>& ConfigurationFields();
 inline constexpr std::string_view kConfigurationFile = "CLAVE.CFG";
 inline constexpr std::string_view kDataFolder = "datos";
 

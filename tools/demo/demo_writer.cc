@@ -61,7 +61,7 @@ std::string TableFilePath(const std::string& installation_folder, const DemoTabl
 }
 
 void WriteTable(const DemoTarget& target, const std::string& dbf_path, const std::string& cdx_path,
-                const std::vector<xbase::FieldSpec>& fields, const std::vector<Row>& rows,
+                const std::vector<xbase::FieldDefinition>& fields, const std::vector<Row>& rows,
                 const std::vector<DemoTag>& tags) {
   const xbase::TableContext context{target.fs, target.clock};
   MakeFolders(target.fs, FolderOf(dbf_path));

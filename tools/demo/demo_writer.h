@@ -39,7 +39,7 @@ void WriteInstallation(const DemoTarget& target, const DemoRows& rows);
 
 // One table: creates it, appends the rows, builds its tags.
 void WriteTable(const DemoTarget& target, const std::string& dbf_path, const std::string& cdx_path,
-                const std::vector<xbase::FieldSpec>& fields, const std::vector<Row>& rows,
+                const std::vector<xbase::FieldDefinition>& fields, const std::vector<Row>& rows,
                 const std::vector<DemoTag>& tags);
 
 }  // namespace morvento::demo

@@ -1,12 +1,12 @@
 // What INDEX ON is given for a new tag.
-#ifndef MORVENTO_XBASE_INDEX_ON_SPEC_H_
-#define MORVENTO_XBASE_INDEX_ON_SPEC_H_
+#ifndef MORVENTO_XBASE_INDEX_ON_REQUEST_H_
+#define MORVENTO_XBASE_INDEX_ON_REQUEST_H_
 
 #include <string>
 
 namespace morvento::xbase {
 
-struct IndexOnSpec {
+struct IndexOnRequest {
   std::string tag;  // up to 10 characters; stored upper-cased
   std::string key_expression;
   std::string for_expression;  // empty: every record has a key
@@ -16,4 +16,4 @@ struct IndexOnSpec {
 
 }  // namespace morvento::xbase
 
-#endif  // MORVENTO_XBASE_INDEX_ON_SPEC_H_
+#endif  // MORVENTO_XBASE_INDEX_ON_REQUEST_H_
