@@ -3,7 +3,7 @@
 # installation into demo/run and answers a few sample requests against it, printing each
 # request and its answer (answers are Windows-1252; they are shown converted for the terminal).
 # Every run connects to MySQL: a private MariaDB server is started for the demo (data in
-# demo/run/mysql, port 33062 unless MORVENTO_MYSQL_PORT says otherwise), loaded with the demo's
+# demo/run/mysql, a free loopback port), loaded with the demo's
 # SQL tables (tools/demo/demo_mysql.sql) and stopped when the script ends.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,7 +29,7 @@ mkdir -p "$run/intercambio"
 # odbc.ini, so nothing of the machine's is touched).
 # shellcheck source=tools/mariadb.sh
 source "$root/tools/mariadb.sh"
-export MORVENTO_MYSQL_PORT=${MORVENTO_MYSQL_PORT:-33062}
+# mariadb_start picks the first free port from 33061 on unless MORVENTO_MYSQL_PORT names one.
 trap mariadb_stop EXIT
 mariadb_start "$run/mysql"
 database=kmx_sql_demo

@@ -4,11 +4,24 @@
 # are latin1 with the byte-comparing collation. The tests read
 # the connection from MORVENTO_MYSQL_* variables.
 
+# True when something already listens on the loopback port.
+mariadb_port_in_use() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
 mariadb_start() {
   local dir=$1
   export MORVENTO_MYSQL_DIR=$dir
   export MORVENTO_MYSQL_SOCKET=$dir/mysqld.sock
-  export MORVENTO_MYSQL_PORT=${MORVENTO_MYSQL_PORT:-33061}
+  if [ -z "${MORVENTO_MYSQL_PORT:-}" ]; then
+    # The first free port from 33061 on: another server on this machine must not be taken
+    # for ours.
+    MORVENTO_MYSQL_PORT=33061
+    while mariadb_port_in_use "$MORVENTO_MYSQL_PORT"; do
+      MORVENTO_MYSQL_PORT=$((MORVENTO_MYSQL_PORT + 1))
+    done
+  fi
+  export MORVENTO_MYSQL_PORT
   export MORVENTO_MYSQL_HOST=127.0.0.1
   export MORVENTO_MYSQL_USER=root
   export MORVENTO_MYSQL_PASSWORD=${MORVENTO_MYSQL_PASSWORD:-morvento-test}
@@ -28,8 +41,13 @@ mariadb_start() {
     --log-error="$dir/error.log" --skip-log-bin --innodb-buffer-pool-size=64M \
     --character-set-server=latin1 --collation-server=latin1_bin --lower-case-table-names=1 \
     </dev/null >>"$dir/mysqld.out" 2>&1 &
-  local i
+  local server_pid=$! i
   for i in $(seq 1 300); do
+    if ! kill -0 "$server_pid" 2>/dev/null; then
+      echo "MariaDB did not start; the end of its log:" >&2
+      tail -n 20 "$dir/error.log" >&2
+      return 1
+    fi
     if mariadb-admin --socket="$MORVENTO_MYSQL_SOCKET" -uroot ping >/dev/null 2>&1 ||
        mariadb-admin --socket="$MORVENTO_MYSQL_SOCKET" -uroot -p"$MORVENTO_MYSQL_PASSWORD" ping >/dev/null 2>&1; then
       break
