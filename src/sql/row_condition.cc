@@ -135,7 +135,8 @@ bool RowCondition::Matches(const Row& row) const {
     case Op::kGreaterEqual:
       return order >= 0;
     case Op::kLike:
-      break;
+    case Op::kBeginsWith:
+      break;  // answered above, before the comparison
   }
   return false;
 }
