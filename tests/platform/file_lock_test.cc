@@ -9,29 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "common/child_process.h"
+
 #include "common/temp_dir.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
 
 namespace morvento::platform {
 namespace {
-
-// Runs `body` in a forked child and answers its result (true = exit status 0).
-bool InChild(const std::function<bool()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    bool ok = false;
-    try {
-      ok = body();
-    } catch (...) {
-      ok = false;
-    }
-    ::_exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 class FileLockTest : public ::testing::Test {
  protected:
@@ -40,7 +25,7 @@ class FileLockTest : public ::testing::Test {
     fs_.Open(path_, OpenMode::kCreateNew)->WriteAt(0, std::vector<std::uint8_t>{1, 2, 3});
   }
   bool ChildCanLock(std::uint64_t offset, std::uint64_t length, LockMode mode) {
-    return InChild([&] {
+    return testing::RunInChild([&] {
       PosixFileSystem fs;
       return fs.Open(path_, OpenMode::kReadWrite)->TryLock(offset, length, mode);
     });

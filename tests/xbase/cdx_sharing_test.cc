@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/child_process.h"
+
 #include "common/temp_dir.h"
 #include "platform/file_system.h"
 #include "xbase/cdx_index.h"
@@ -18,26 +20,6 @@ namespace morvento::xbase {
 namespace {
 
 constexpr uint16_t kKeyLength = 12;
-
-pid_t Spawn(const std::function<bool()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    bool ok = false;
-    try {
-      ok = body();
-    } catch (...) {
-      ok = false;
-    }
-    ::_exit(ok ? 0 : 1);
-  }
-  return pid;
-}
-
-bool Succeeded(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 std::unique_ptr<CdxIndex> OpenShared(const std::string& path, uint16_t slot) {
   platform::PosixFileSystem files;
@@ -68,7 +50,7 @@ TEST_F(CdxSharingTest, ConcurrentWritersLoseNothingAndReadersSeeOrder) {
   constexpr int kKeysEach = 400;
   std::vector<pid_t> writers;
   for (int w = 0; w < kWriters; ++w) {
-    writers.push_back(Spawn([&, w] {
+    writers.push_back(testing::SpawnChild([&, w] {
       auto index = OpenShared(path_, static_cast<uint16_t>(100 + w));
       for (int n = 0; n < kKeysEach; ++n) {
         auto access = index->Lock(CdxLockKind::kWrite);
@@ -79,7 +61,7 @@ TEST_F(CdxSharingTest, ConcurrentWritersLoseNothingAndReadersSeeOrder) {
       return true;
     }));
   }
-  const pid_t reader = Spawn([&] {
+  const pid_t reader = testing::SpawnChild([&] {
     auto index = OpenShared(path_, 7);
     for (int scan = 0; scan < 40; ++scan) {
       auto access = index->Lock(CdxLockKind::kRead);
@@ -96,8 +78,8 @@ TEST_F(CdxSharingTest, ConcurrentWritersLoseNothingAndReadersSeeOrder) {
     }
     return true;
   });
-  for (pid_t pid : writers) EXPECT_TRUE(Succeeded(pid));
-  EXPECT_TRUE(Succeeded(reader));
+  for (pid_t pid : writers) EXPECT_TRUE(testing::ChildSucceeded(pid));
+  EXPECT_TRUE(testing::ChildSucceeded(reader));
 
   auto index = OpenShared(path_, 1);
   auto access = index->Lock(CdxLockKind::kRead);
@@ -123,7 +105,7 @@ TEST_F(CdxSharingTest, ChangeByAnotherProcessIsSeenAfterTakingTheLock) {
     EXPECT_FALSE(index->FindTag("KEY")->tree().First().valid());  // pages now decoded
   }
   const uint64_t generation = index->generation();
-  ASSERT_TRUE(Succeeded(Spawn([&] {
+  ASSERT_TRUE(testing::ChildSucceeded(testing::SpawnChild([&] {
     auto other = OpenShared(path_, 4);
     auto access = other->Lock(CdxLockKind::kWrite);
     for (uint32_t r = 1; r <= 300; ++r) other->FindTag("KEY")->Insert(KeyOf(0, r), r);
@@ -142,7 +124,7 @@ TEST_F(CdxSharingTest, WriterExcludesReadersAndReadersShareTheIndex) {
   auto index = OpenShared(path_, 9);
   auto read = index->Lock(CdxLockKind::kRead);
   const auto child_can = [&](CdxLockKind kind, uint16_t slot) {
-    return Succeeded(Spawn([&] {
+    return testing::ChildSucceeded(testing::SpawnChild([&] {
       platform::PosixFileSystem files;
       auto file = files.Open(path_, platform::OpenMode::kReadWrite);
       if (kind == CdxLockKind::kRead)

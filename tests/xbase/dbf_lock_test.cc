@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/child_process.h"
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -18,26 +20,6 @@
 namespace morvento::xbase {
 namespace {
 
-pid_t Spawn(const std::function<bool()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    bool ok = false;
-    try {
-      ok = body();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "child failed: %s\n", e.what());
-    }
-    ::_exit(ok ? 0 : 1);
-  }
-  return pid;
-}
-
-bool Succeeded(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 class DbfLockTest : public ::testing::Test {
  protected:
   void SetUp() override { DbfTable::Create(context(), path_, {{"WHO", 'C', 4}, {"SEQ", 'N', 6}}); }
@@ -47,7 +29,7 @@ class DbfLockTest : public ::testing::Test {
   }
   // Whether a fresh process can lock `record` of the table.
   bool OtherProcessCanLock(std::uint32_t record) {
-    return Succeeded(Spawn([&] {
+    return testing::ChildSucceeded(testing::SpawnChild([&] {
       platform::PosixFileSystem fs;
       platform::FixedClock clock({2024, 1, 1});
       return DbfTable::Open({fs, clock}, path_, ShareMode::kShared)->LockRecord(record);
@@ -65,7 +47,7 @@ TEST_F(DbfLockTest, ConcurrentAppendsLoseNothing) {
   constexpr int kAppends = 150;
   std::vector<pid_t> children;
   for (int p = 0; p < kProcesses; ++p) {
-    children.push_back(Spawn([&, p] {
+    children.push_back(testing::SpawnChild([&, p] {
       platform::PosixFileSystem fs;
       platform::FixedClock clock({2024, 1, 1});
       auto table = DbfTable::Open({fs, clock}, path_, ShareMode::kShared);
@@ -80,7 +62,7 @@ TEST_F(DbfLockTest, ConcurrentAppendsLoseNothing) {
       return true;
     }));
   }
-  for (pid_t child : children) EXPECT_TRUE(Succeeded(child));
+  for (pid_t child : children) EXPECT_TRUE(testing::ChildSucceeded(child));
 
   auto table = OpenShared();
   ASSERT_EQ(table->record_count(), static_cast<std::uint32_t>(kProcesses * kAppends));
@@ -137,7 +119,7 @@ TEST_F(DbfLockTest, FileLockExcludesRecordLocksButNotTheHeader) {
   EXPECT_FALSE(OtherProcessCanLock(1));
   EXPECT_FALSE(OtherProcessCanLock(999'999'999));  // last byte of the range
   // The header byte lies below the file-lock range.
-  EXPECT_TRUE(Succeeded(Spawn([&] {
+  EXPECT_TRUE(testing::ChildSucceeded(testing::SpawnChild([&] {
     platform::PosixFileSystem fs;
     return fs.Open(path_, platform::OpenMode::kReadWrite)
         ->TryLock(kHeaderLockOffset, 1, platform::LockMode::kExclusive);
@@ -160,7 +142,7 @@ TEST_F(DbfLockTest, AnotherProcessesChangesShowInTheNextRead) {
   table->AppendRecord(table->BlankRecord());
   table->UnlockAll();
   EXPECT_EQ(table->record_count(), 1u);
-  ASSERT_TRUE(Succeeded(Spawn([&] {
+  ASSERT_TRUE(testing::ChildSucceeded(testing::SpawnChild([&] {
     platform::PosixFileSystem fs;
     platform::FixedClock clock({2024, 1, 1});
     auto other = DbfTable::Open({fs, clock}, path_, ShareMode::kShared);
