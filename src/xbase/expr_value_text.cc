@@ -73,7 +73,8 @@ std::string TextByTemplate(std::string_view text, std::string_view layout) {
 }
 
 // The digits of the number fill the digit slots and the point of the template from the left;
-// a group separator stays only between two digits.
+// a group separator stays only between two digits. Only the first point of a template is the
+// decimal point; any later one is written as it stands.
 std::string NumberByTemplate(double value, std::string_view layout) {
   const std::size_t point = layout.find('.');
   int64_t slots = 0;
@@ -89,9 +90,10 @@ std::string NumberByTemplate(double value, std::string_view layout) {
   std::string out;
   out.reserve(layout.size());
   std::size_t next = 0;
-  for (char slot : layout) {
-    if (IsNumberSlot(slot) || slot == '.') {
-      out.push_back(overflow ? '*' : digits[next++]);
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    const char slot = layout[i];
+    if (IsNumberSlot(slot) || i == point) {
+      out.push_back(overflow || next >= digits.size() ? '*' : digits[next++]);
     } else if (slot == ',') {
       if (overflow || (!out.empty() && IsDigit(out.back()))) {
         out.push_back(overflow ? '*' : ',');

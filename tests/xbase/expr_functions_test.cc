@@ -57,6 +57,8 @@ TEST_F(ExprFunctionsTest, NumbersAsText) {
       {"TRANSFORM(-1234.5, '999,999.99')", "C: -1,234.50"},
       {"TRANSFORM(-12, '9,999')", "C:  -12"},
       {"TRANSFORM(1234567, '9,999')", "C:*****"},
+      // Only the first point is the decimal point; a later one is written as it stands.
+      {"TRANSFORM(12.5, '99.9.9')", "C:12.5.0"},
       {"TRANSFORM(1234.5, '@E 999,999.99')", "C:  1.234,50"},
       {"TRANSFORM(0, '@Z 9999')", "C:    "},
       {"TRANSFORM(42, '@B 9999')", "C:42  "},
