@@ -65,12 +65,16 @@ TableKind Catalogue::Route(std::string_view logical_name) const {
   for (std::string_view name : kSqlTables) {
     if (name == candidate) return TableKind::kSql;
   }
-  std::string dbf_prefix =
-      xbase::Upper(folder) + "_" + RemoveAll(xbase::Upper(table), {".MNU", ".TLB"});
+  const std::string dbf_prefix = DbfKey(logical_name);
   for (std::string_view entry : kIndexKeys) {
     if (StartsWith(entry, dbf_prefix)) return TableKind::kDbf;
   }
   return TableKind::kDos;
+}
+
+std::string Catalogue::DbfKey(std::string_view logical_name) {
+  auto [folder, table] = SplitLogical(logical_name);
+  return xbase::Upper(folder) + "_" + RemoveAll(xbase::Upper(table), {".MNU", ".TLB"});
 }
 
 std::string Catalogue::SqlTableName(std::string_view logical_name) {

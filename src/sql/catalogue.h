@@ -39,6 +39,10 @@ class Catalogue {
   // to be the beginning of an index entry.
   TableKind Route(std::string_view logical_name) const;
 
+  // The key of a logical name in the dBase lists (`ATABLASDBF`, `ADUPLISQL`): folder, "_" and
+  // table, upper case, ".MNU" and ".TLB" removed from the table part.
+  static std::string DbfKey(std::string_view logical_name);
+
   // The SQL table name of a logical name: backslash to "_", upper case, ".CFG", ".MNU", ".TLB"
   // and ".FLD" removed.
   static std::string SqlTableName(std::string_view logical_name);

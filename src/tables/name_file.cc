@@ -57,9 +57,8 @@ TableHandle OpenDbf(RunContext& run, std::string_view logical_name, const OpenOp
   settings.alias = options.alias.empty() ? variable : options.alias;
   settings.shared = !options.exclusive;
   settings.sql_name = xbase::ReplaceAll(logical_name, "\\", "_");
-  std::string key = xbase::Upper(folder + "_" + table);
-  for (std::string_view ext : {".MNU", ".TLB"}) key = xbase::ReplaceAll(key, ext, "");
-  if (std::optional<std::string> unique = CatalogueOf(run).MirrorKey(key)) {
+  if (std::optional<std::string> unique =
+          CatalogueOf(run).MirrorKey(sql::Catalogue::DbfKey(logical_name))) {
     settings.mirrored = true;
     settings.unique_field = xbase::AllTrim(*unique).substr(0, kUniqueFieldLength);
   }

@@ -185,6 +185,10 @@ int Installation::Run(const std::string& request_name, const std::string& reques
 
 int Installation::RunWithoutArgument() const { return RunProgram(dir_.path(), {}); }
 
+int Installation::RunOn(const std::string& request_name) const {
+  return RunProgram(dir_.path(), {request_name});
+}
+
 std::optional<std::string> Installation::Read(const std::string& name) const {
   std::ifstream in(dir_.File(name), std::ios::binary);
   if (!in) return std::nullopt;

@@ -36,6 +36,8 @@ class Installation {
   int Run(const std::string& request_name, const std::string& request_text) const;
   // Runs the program with no argument.
   int RunWithoutArgument() const;
+  // Runs the program on a request path as it stands (the file may be absent).
+  int RunOn(const std::string& request_name) const;
 
   // The whole content of a file of the working folder; nothing when it does not exist.
   std::optional<std::string> Read(const std::string& name) const;

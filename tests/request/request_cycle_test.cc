@@ -2,8 +2,6 @@
 // file byte for byte, the log lines with their date and time masked, the marker files.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -100,19 +98,7 @@ TEST_F(RequestCycleTest, ClaveMissing) {
 
 TEST_F(RequestCycleTest, RequestFileMissing) {
   SKIP_WITHOUT_SQL(inst_);
-  // The response path exists for a request that does not.
-  ASSERT_EQ(inst_.Run("pos_other.json", "{}"), 0);
-  std::filesystem::remove(inst_.File("pos_other.json"));
-  // Run on a request path whose file is absent.
-  std::filesystem::remove(inst_.File("Morvento.Log"));
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(inst_.folder().c_str()) != 0) _exit(126);
-    execl(MorventoBinary().c_str(), "morvento", "pos_absent.json", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  EXPECT_EQ(inst_.RunOn("pos_absent.json"), 0);
   EXPECT_EQ(inst_.Read("res_absent.json"),
             "{\"error\": \"No se encuentra el elemento de intercambio...\"}");
   EXPECT_EQ(inst_.MaskedLog(), "D TError. No se encuentra el elemento de intercambio.\r\n");

@@ -99,7 +99,9 @@ TEST(CatalogueTest, TagLookup) {
   for (const TagCase& c : cases) {
     std::optional<TagMatch> match = catalogue.FindTag(c.table, c.tag);
     ASSERT_EQ(match.has_value(), c.key.has_value()) << c.table << " " << c.tag;
-    if (match) EXPECT_EQ(match->key_expression, *c.key) << c.table << " " << c.tag;
+    if (match) {
+      EXPECT_EQ(match->key_expression, *c.key) << c.table << " " << c.tag;
+    }
   }
 }
 
