@@ -20,7 +20,13 @@ trap mariadb_stop EXIT
 mariadb_start "$build/mariadb"
 
 export CC=clang CXX=clang++
-cmake -S "$root" -B "$build" -G Ninja \
+# A compiler cache, when the machine has one, lets several checkouts share object files.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")} CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DMORVENTO_SANITIZE=ON \
