@@ -17,10 +17,7 @@
 namespace morvento::sql {
 namespace {
 
-const std::string kScript =
-    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tools" /
-     "mariadb.sh")
-        .string();
+const std::string kScript = std::string(MORVENTO_SOURCE_DIR) + "/tools/mariadb.sh";
 
 int FreePort() {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -100,7 +100,7 @@ bool IndependentReaderAvailable() {
 }
 
 platform::CommandResult IndependentDump(const std::string& path) {
-  const std::string script = (fs::path(__FILE__).parent_path() / "dbf_dump_dbfread.py").string();
+  const std::string script = std::string(MORVENTO_SOURCE_DIR) + "/tests/xbase/dbf_dump_dbfread.py";
   return platform::RunCommand({kPython, script, path});
 }
 
