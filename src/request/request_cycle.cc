@@ -6,6 +6,7 @@
 #include "request/action_browse.h"
 #include "request/action_medavalor.h"
 #include "request/fixed_texts.h"
+#include "request/password_check.h"
 #include "request/response_path.h"
 #include "sql/sql_error.h"
 #include "tables/clave_cfg.h"
@@ -95,9 +96,12 @@ void Dispatch(RequestState& state) {
     ActionBrowse(state);
   } else if (is("add") || is("delete") || is("update")) {
     // Recognised, never implemented: the default answer says the process did not run.
-  } else if (is("function") || is("passHpv")) {
-    // The business functions and the password check are not part of this program yet; the
-    // default answer tells the client that nothing ran.
+  } else if (is("function")) {
+    // The business functions are not part of this program yet; the default answer tells the
+    // client that nothing ran.
+  } else if (is("passHpv")) {
+    StepScope step(state.trail, "VALIDPASSHPV");
+    ValidPassHpv(state);
   } else {
     state.answer = kAnswerUnknownCommand;
   }
