@@ -4,6 +4,7 @@
 #include "platform/append.h"
 #include "platform/ini_file.h"
 #include "request/action_browse.h"
+#include "request/action_function.h"
 #include "request/action_medavalor.h"
 #include "request/fixed_texts.h"
 #include "request/password_check.h"
@@ -97,8 +98,8 @@ void Dispatch(RequestState& state) {
   } else if (is("add") || is("delete") || is("update")) {
     // Recognised, never implemented: the default answer says the process did not run.
   } else if (is("function")) {
-    // The business functions are not part of this program yet; the default answer tells the
-    // client that nothing ran.
+    StepScope step(state.trail, "ACTIONFUNCTION");
+    ActionFunction(state);
   } else if (is("passHpv")) {
     StepScope step(state.trail, "VALIDPASSHPV");
     ValidPassHpv(state);
