@@ -38,6 +38,7 @@ admin=(mariadb --socket="$MORVENTO_MYSQL_SOCKET" -uroot -p"$MORVENTO_MYSQL_PASSW
 "${admin[@]}" -e "DROP DATABASE IF EXISTS $database; CREATE DATABASE $database"
 "${admin[@]}" "$database" < "$root/tools/demo/demo_mysql.sql"
 "${admin[@]}" "$database" < "$root/tools/demo/demo_queries.sql"
+"${admin[@]}" "$database" < "$root/tools/demo/demo_orders.sql"
 for host in localhost %; do
   "${admin[@]}" -e "GRANT CREATE, ALTER, UPDATE, DELETE, DROP, EXECUTE, INSERT, INDEX, LOCK TABLES,
     SELECT, SHOW DATABASES, CREATE TEMPORARY TABLES ON *.* TO 'kmx_root'@'$host'

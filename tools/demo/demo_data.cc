@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "demo_masters.h"
+#include "demo_orders.h"
 #include "demo_queries.h"
 #include "demo_random.h"
 #include "demo_schema.h"
@@ -318,6 +319,7 @@ DemoRows GenerateDemoRows(const std::string& data_folder) {
   AddSalesParameters(AddOrders(random, masters, rows), rows);
   AddEnablementRequests(random, masters, rows);
   AddQueryRows(rows);
+  AddOrderRows(rows);
   return rows;
 }
 
