@@ -64,6 +64,10 @@ ask() {
 ask browse '{"action": "browse", "folder": "Ventas", "table": "Clientes", "orden": "CliCod", "fields": ["CCOD", "CRASO", "CIVA"], "filter": "CIVA = \"I\" .AND. CCOD <= \"0000020\""}'
 ask medavalor '{"action": "medavalor", "folder": "Ventas", "table": "Clientes", "orden": "CliCod", "fields": ["CRASO", "CIVA"], "find": "0000003", "lon": null}'
 ask unknown '{"action": "Browse"}'
+ask order '{"action": "function", "name": "savePedido", "carrito": "web-1001", "suc": null, "pv": null, "user": "01", "cliente": "0000003", "subtotal": 0, "items": [{"codigo": "0100001", "cantidad": 2, "precio": 1210}, {"codigo": "0200061", "cantidad": 3.06, "precio": 1848.34}]}'
+ask quotation '{"action": "function", "name": "saveSoliPres", "carrito": "web-1002", "suc": null, "pv": null, "user": "02", "cliente": "0000401", "subtotal": 0, "items": [{"codigo": "0100001", "cantidad": 5, "precio": 0}]}'
+ask enablement '{"action": "function", "name": "HabilOnLine", "result": "Aprobar", "id": "26", "suc": null, "pv": null, "user": "01"}'
+ask password '{"action": "passHpv", "value": "demo24"}'
 
 echo "== log ($run/Morvento.Log)"
 iconv -f WINDOWS-1252 -t UTF-8 "$run/Morvento.Log" || true
