@@ -21,9 +21,9 @@ namespace morvento::request {
 inline constexpr std::size_t kMaxCartItems = 219;
 
 struct CartItem {
-  std::string code;       // `codigo`
-  double quantity = 0;    // `cantidad`
-  double price = 0;       // `precio`, VAT included
+  std::string code;     // `codigo`
+  double quantity = 0;  // `cantidad`
+  double price = 0;     // `precio`, VAT included
 };
 
 struct CartRequest {

@@ -14,7 +14,8 @@ std::string ControlPvCliFac(tables::RunContext& run, const std::string& branch,
       tables::NameFile(run, "VEntas\\CliPVFac", options).dataset;
   std::string point_of_sale(4, ' ');
   if (dataset != nullptr) {
-    if (dataset->ReQuery("*", "CCLi=? and CSuc=?", "", {xbase::Value(customer), xbase::Value(branch)}) &&
+    if (dataset->ReQuery("*", "CCLi=? and CSuc=?", "",
+                         {xbase::Value(customer), xbase::Value(branch)}) &&
         !dataset->Eof()) {
       point_of_sale = dataset->Field("CPV").text();
     }

@@ -77,7 +77,8 @@ xbase::Value SeekValue(tables::RunContext& run, tables::MyDbfDataSet& exedo, dou
   area.GoTop();
   const xbase::Value key = run.Evaluate(area.OrdKey());
   if (!key.is_character()) return xbase::Value(id);
-  return xbase::Value(xbase::PadLeft(std::to_string(static_cast<long long>(id)), key.text().size()));
+  return xbase::Value(
+      xbase::PadLeft(std::to_string(static_cast<long long>(id)), key.text().size()));
 }
 
 std::string Answer(std::string_view result, std::string_view id, std::string_view message) {
@@ -188,7 +189,8 @@ void HabilOnLine(RequestState& state) {
     message = decision.Decide(*exedo, *number);
     exedo->Close();
   }
-  state.answer = message ? Answer(result_text, id.text(), *message) : std::string(kAnswerNotExecuted);
+  state.answer =
+      message ? Answer(result_text, id.text(), *message) : std::string(kAnswerNotExecuted);
 }
 
 }  // namespace morvento::request

@@ -27,7 +27,7 @@ namespace {
 using xbase::Value;
 
 constexpr std::string_view kOrderRefused = "Pedido no grabado: ";
-constexpr std::string_view kWebSeller = "WEBULT";       // `PVen` of every web order
+constexpr std::string_view kWebSeller = "WEBULT";        // `PVen` of every web order
 constexpr std::string_view kCellPhoneTime = "00:00:00";  // `PHoraCel`: the date carries no time
 constexpr std::string_view kPreparation = "2";           // `PPrev`
 constexpr std::string_view kIncoming = "I";              // `FIE` of a pending-order movement
@@ -88,7 +88,8 @@ bool OrderWriter::OpenTables() {
   lines_table_ = session_.OpenDbf("Ventas\\REnPed");
   movements_ = session_.OpenDbf("Ventas\\FicPenPe");
   headers_ = session_.OpenDbf("Ventas\\Pedidos");
-  if (!paramven_ || !lines_table_ || !movements_ || !headers_ || !session_.Open("Stock\\Articulo")) {
+  if (!paramven_ || !lines_table_ || !movements_ || !headers_ ||
+      !session_.Open("Stock\\Articulo")) {
     return Refuse("una tabla no esta disponible");
   }
   lines_table_->OrdSetFocus("RenPed1");

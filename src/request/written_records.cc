@@ -33,8 +33,7 @@ void WrittenRecords::UndoAll() {
       table->Delete();
       table->UnLock();
     } else {
-      run_.Log("No se pudo anular el registro " + std::to_string(record) + " de " +
-               table->alias());
+      run_.Log("No se pudo anular el registro " + std::to_string(record) + " de " + table->alias());
     }
   }
 }

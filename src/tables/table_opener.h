@@ -8,8 +8,8 @@
 #ifndef MORVENTO_TABLES_TABLE_OPENER_H_
 #define MORVENTO_TABLES_TABLE_OPENER_H_
 
-#include <string>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "tables/run_context.h"

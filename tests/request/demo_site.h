@@ -30,7 +30,8 @@ class DemoSite {
   bool ready() const { return !database_.empty(); }
   const std::string& folder() const { return dir_.path(); }
   // The file of a logical table ("Ventas\\Pedidos") with its extension ("DBF", "CDX").
-  std::string TableFile(const std::string& logical_name, const std::string& extension = "DBF") const;
+  std::string TableFile(const std::string& logical_name,
+                        const std::string& extension = "DBF") const;
 
   // Writes the request file and runs the program on it; answers the response file's text
   // (empty when the run left none).

@@ -103,7 +103,8 @@ std::vector<std::uint32_t> IndependentListing(const std::string& cdx, const std:
     std::string text = xbase::RTrim(std::string(line, std::strcspn(line, "\n")));
     const std::size_t space = text.rfind(' ');
     if (space == std::string::npos) continue;
-    records.push_back(static_cast<std::uint32_t>(std::strtoul(text.c_str() + space + 1, nullptr, 10)));
+    records.push_back(
+        static_cast<std::uint32_t>(std::strtoul(text.c_str() + space + 1, nullptr, 10)));
   }
   if (pipe != nullptr) ::pclose(pipe);
   return records;
@@ -195,8 +196,8 @@ std::string DemoSite::Ask(const std::string& name, const std::string& request) c
 
 std::vector<DemoRecord> DemoSite::Records(const std::string& logical_name) const {
   platform::PosixFileSystem fs;
-  auto table =
-      xbase::DbfTable::Open({fs, kDemoClock}, TableFile(logical_name), xbase::ShareMode::kShared, true);
+  auto table = xbase::DbfTable::Open({fs, kDemoClock}, TableFile(logical_name),
+                                     xbase::ShareMode::kShared, true);
   std::vector<DemoRecord> out;
   for (std::uint32_t r = 1; r <= table->record_count(); ++r) out.push_back(ReadRecord(*table, r));
   return out;

@@ -46,7 +46,8 @@ std::string Cart(const std::string& name, int lines) {
   }
   return "{\"action\": \"function\", \"name\": \"" + name +
          "\", \"carrito\": \"w\", \"suc\": \"00\", \"pv\": \"0001\", \"user\": \"01\", "
-         "\"cliente\": \"0000401\", \"subtotal\": 0, \"items\": [" + items + "]}";
+         "\"cliente\": \"0000401\", \"subtotal\": 0, \"items\": [" +
+         items + "]}";
 }
 
 std::string Advanced(std::string code, int times) {

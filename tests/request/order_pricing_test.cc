@@ -20,10 +20,9 @@ struct LetterCase {
 
 TEST(OrderPricingTest, TheLetterFollowsBothVatConditions) {
   const LetterCase cases[] = {
-      {"N", "I", true, 'C'},  {"", "I", true, 'C'},  {"I", "X", false, 'E'},
-      {"I", "I", false, 'A'}, {"I", "M", true, 'A'}, {"I", "M", false, 'B'},
-      {"I", "C", true, 'B'},  {"I", "G", true, 'B'}, {"I", "", true, 'B'},
-      {"I", "E", true, 'B'},
+      {"N", "I", true, 'C'}, {"", "I", true, 'C'},   {"I", "X", false, 'E'}, {"I", "I", false, 'A'},
+      {"I", "M", true, 'A'}, {"I", "M", false, 'B'}, {"I", "C", true, 'B'},  {"I", "G", true, 'B'},
+      {"I", "", true, 'B'},  {"I", "E", true, 'B'},
   };
   for (const LetterCase& c : cases) {
     EXPECT_EQ(DocumentLetter(c.company, c.customer, c.single_tax_rule), c.letter)
@@ -41,9 +40,12 @@ struct PriceCase {
 
 TEST(OrderPricingTest, LinesSplitTheShopPriceAtTheGeneralRate) {
   const PriceCase cases[] = {
-      {'A', "I", 121, 100, 21},       {'B', "C", 121, 121, 21},
-      {'C', "I", 121, 121, 0},        {'E', "X", 121, 100, 0},
-      {'B', "G", 121, 121, 0},        {'A', "I", 99.99, 82.63636, 82.63636 * 0.21},
+      {'A', "I", 121, 100, 21},
+      {'B', "C", 121, 121, 21},
+      {'C', "I", 121, 121, 0},
+      {'E', "X", 121, 100, 0},
+      {'B', "G", 121, 121, 0},
+      {'A', "I", 99.99, 82.63636, 82.63636 * 0.21},
       {'B', "C", 0.01, 0.01, 0.00826 * 0.21},
   };
   for (const PriceCase& c : cases) {
@@ -56,8 +58,8 @@ TEST(OrderPricingTest, LinesSplitTheShopPriceAtTheGeneralRate) {
 
 TEST(OrderPricingTest, TotalsRoundEachLineToFiveDecimals) {
   OrderTotals totals;
-  totals.Add({82.63636, 82.63636 * 0.21}, 3);   // 247.90908, VAT 52.06091 (52.0609068)
-  totals.Add({0.333333, 0}, 3);                 // 0.999999 -> 1.00000
+  totals.Add({82.63636, 82.63636 * 0.21}, 3);  // 247.90908, VAT 52.06091 (52.0609068)
+  totals.Add({0.333333, 0}, 3);                // 0.999999 -> 1.00000
   EXPECT_NEAR(totals.amount, 247.90908 + 1.0, 1e-9);
   EXPECT_NEAR(totals.vat, 52.06091, 1e-9);
 }
@@ -70,7 +72,8 @@ struct CartCase {
 
 std::string Cart(const std::string& items) {
   return "{\"carrito\": \"c\", \"suc\": null, \"pv\": \"0001\", \"user\": \"01\", \"cliente\": "
-         "\" 0000401 \", \"subtotal\": 1, \"items\": " + items + "}";
+         "\" 0000401 \", \"subtotal\": 1, \"items\": " +
+         items + "}";
 }
 
 std::string Items(int count) {
@@ -116,10 +119,11 @@ TEST(CartRequestTest, AMissingMemberRaises) {
 }
 
 TEST(CartAnswerTest, TextsAreEscapedAndRefusalsCarryNoNumber) {
-  EXPECT_EQ(SavedCartAnswer(CartKind::kOrder, {"000100000001", "c\"1", "Almac\xE9n \"Sol\" \\ Hnos",
-                                               "a@b.c", "12.50"}),
-            "{\"NumPedi\": \"000100000001\", \"idCart\": \"c\\\"1\", \"Cliente\": "
-            "\"Almac\xE9n \\\"Sol\\\" \\\\ Hnos\", \"Email\": \"a@b.c\", \"Total\": \"12.50\"}\r\n");
+  EXPECT_EQ(
+      SavedCartAnswer(CartKind::kOrder,
+                      {"000100000001", "c\"1", "Almac\xE9n \"Sol\" \\ Hnos", "a@b.c", "12.50"}),
+      "{\"NumPedi\": \"000100000001\", \"idCart\": \"c\\\"1\", \"Cliente\": "
+      "\"Almac\xE9n \\\"Sol\\\" \\\\ Hnos\", \"Email\": \"a@b.c\", \"Total\": \"12.50\"}\r\n");
   EXPECT_EQ(RefusedCartAnswer(CartKind::kQuotation),
             "{\"NumSoli\": \"999999999999\", \"idCart\": \"000000\", \"Cliente\": \"\", "
             "\"Email\": \"\", \"Total\": \"\"}\r\n");

@@ -63,8 +63,9 @@ std::string ItemsJson(const std::vector<Item>& items) {
 std::string CartRequest(const std::string& name, const std::string& customer,
                         const std::string& items, const std::string& suc = "null",
                         const std::string& pv = "null") {
-  return "{\"action\": \"function\", \"name\": \"" + name + "\", \"carrito\": \"c-17\", \"suc\": " +
-         suc + ", \"pv\": " + pv + ", \"user\": \"02\", \"cliente\": \"" + customer +
+  return "{\"action\": \"function\", \"name\": \"" + name +
+         "\", \"carrito\": \"c-17\", \"suc\": " + suc + ", \"pv\": " + pv +
+         ", \"user\": \"02\", \"cliente\": \"" + customer +
          "\", \"subtotal\": 0, \"items\": " + items + "}";
 }
 
@@ -106,8 +107,7 @@ class OrdersTest : public ::testing::Test {
                                  const DemoRecord& customer, const std::string& total) {
     return "{\"" + member + "\": \"" + number + "\", \"idCart\": \"c-17\", \"Cliente\": \"" +
            json::JsonFormat(Trim(customer.at("CRASO"))) + "\", \"Email\": \"" +
-           json::JsonFormat(Trim(customer.at("CEMAIL"))) + "\", \"Total\": \"" + total +
-           "\"}\r\n";
+           json::JsonFormat(Trim(customer.at("CEMAIL"))) + "\", \"Total\": \"" + total + "\"}\r\n";
   }
   static std::size_t Count(const std::string& logical_name) {
     return site_->Records(logical_name).size();
@@ -117,7 +117,8 @@ class OrdersTest : public ::testing::Test {
     std::string bytes;
     char buffer[4096];
     std::size_t n;
-    while (f != nullptr && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    while (f != nullptr && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+      bytes.append(buffer, n);
     if (f != nullptr) std::fclose(f);
     return bytes;
   }
@@ -140,9 +141,8 @@ struct LetterCase {
 // Each customer kind gets its letter, prices and VAT per unit; the order's numbers come from
 // the branch and point-of-sale counters, which advance by one order and two movements.
 TEST_F(OrdersTest, EachCustomerKindGetsItsLetterPricesAndNumbers) {
-  const DemoRecord plain = Article([](const DemoRecord& r) {
-    return !r.at("AESBUL").logical() && !r.at("APESA").logical();
-  });
+  const DemoRecord plain = Article(
+      [](const DemoRecord& r) { return !r.at("AESBUL").logical() && !r.at("APESA").logical(); });
   std::string kind_m;
   for (const DemoRecord& r : site_->Records("Ventas\\Clientes")) {
     if (r.at("CIVA").text() == "M") {
@@ -150,8 +150,10 @@ TEST_F(OrdersTest, EachCustomerKindGetsItsLetterPricesAndNumbers) {
       break;
     }
   }
-  const LetterCase cases[] = {{"0000401", 'A', true, true},  {"0000403", 'E', true, false},
-                              {"0000404", 'B', false, false}, {"0000402", 'B', false, true},
+  const LetterCase cases[] = {{"0000401", 'A', true, true},
+                              {"0000403", 'E', true, false},
+                              {"0000404", 'B', false, false},
+                              {"0000402", 'B', false, true},
                               {kind_m, 'A', true, true}};
   const std::string code = Trim(plain.at("ACOD"));
   const std::vector<Item> items = {{code, 3, 121}, {"ZZ99999", 1, 99.99}};
@@ -252,7 +254,8 @@ TEST_F(OrdersTest, PackAndWeighedArticlesStoreTheirQuantities) {
       "pos_units.json", CartRequest("savePedido", "0000402", ItemsJson(items)));  // letter B
   ASSERT_NE(answer, kRefusedOrder);
   const std::string unique = "00" + SalesRecord("00", "0000").at("PPED").text();
-  const DemoRecord packed = Only(site_->Seek("Ventas\\RenPed", "Renped2", Value(unique + "!")), "p");
+  const DemoRecord packed =
+      Only(site_->Seek("Ventas\\RenPed", "Renped2", Value(unique + "!")), "p");
   EXPECT_DOUBLE_EQ(packed.at("RCAN").number(), 3.5);
   EXPECT_DOUBLE_EQ(packed.at("RCANAUX").number(), 0);
   const DemoRecord by_weight =
@@ -262,7 +265,8 @@ TEST_F(OrdersTest, PackAndWeighedArticlesStoreTheirQuantities) {
   EXPECT_NEAR(by_weight.at("RCAN").number(), Round(2 * weight, 3), 1e-9);
   EXPECT_NEAR(by_weight.at("RHECHO").number(), Round(2 * weight, 3), 1e-9);
   char total[32];
-  std::snprintf(total, sizeof total, "%.2f", Round(Round(10 * 3.5, 5) + Round(7.5 * 2 * weight, 5), 2));
+  std::snprintf(total, sizeof total, "%.2f",
+                Round(Round(10 * 3.5, 5) + Round(7.5 * 2 * weight, 5), 2));
   EXPECT_NE(answer.find(std::string("\"Total\": \"") + total + "\"}"), std::string::npos) << answer;
 }
 
@@ -329,9 +333,9 @@ TEST_F(OrdersTest, ARefusedCartChangesNothing) {
                     moves = Count("Ventas\\FicPenPe");
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(site_->Ask("pos_refused.json",
-                         CartRequest("savePedido", c.customer, c.items, c.suc, c.pv)),
-              kRefusedOrder);
+    EXPECT_EQ(
+        site_->Ask("pos_refused.json", CartRequest("savePedido", c.customer, c.items, c.suc, c.pv)),
+        kRefusedOrder);
     EXPECT_EQ(FileBytes(site_->TableFile("Ventas\\ParamVen")), counters);
     EXPECT_EQ(Count("Ventas\\Pedidos"), headers);
     EXPECT_EQ(Count("Ventas\\RenPed"), lines);
@@ -369,7 +373,8 @@ TEST_F(OrdersTest, AQuotationRequestIsStoredInMySql) {
                               std::string(number) + "'"),
             "1");
   EXPECT_EQ(site_->QueryValue("Select group_concat(RCod, RPro, '/', RUCod order by RCod) from "
-                              "VENTAS_RENSOLPR where RSol='" + header_code + "'"),
+                              "VENTAS_RENSOLPR where RSol='" +
+                              header_code + "'"),
             "!ZZ99999/W01" + business::Incremi(business::Incremi(unicodi)) + ",#ZZ99998/W01" +
                 business::Incremi(business::Incremi(business::Incremi(unicodi))));
   EXPECT_EQ(site_->Records("Principa\\Parametr").front().at("PUNICODI").text(),
@@ -377,8 +382,9 @@ TEST_F(OrdersTest, AQuotationRequestIsStoredInMySql) {
 
   // Refused: nothing numbered, nothing in MySQL.
   const std::string rows = *site_->QueryValue("Select count(*) from VENTAS_RENSOLPR");
-  EXPECT_EQ(site_->Ask("pos_quote_no.json", CartRequest("saveSoliPres", "9999999", ItemsJson(items))),
-            kRefusedQuotation);
+  EXPECT_EQ(
+      site_->Ask("pos_quote_no.json", CartRequest("saveSoliPres", "9999999", ItemsJson(items))),
+      kRefusedQuotation);
   EXPECT_EQ(*site_->QueryValue("Select count(*) from VENTAS_RENSOLPR"), rows);
   EXPECT_EQ(SalesRecord("00", "0001").at("PNUMSLPR").number(), before + 1);
 }

@@ -14,10 +14,12 @@ namespace {
 
 using xbase::Value;
 
-const std::string kProcessed = "La Solicitud ya hab\xED" "a sido procesada por otro Usuario";
+const std::string kProcessed =
+    "La Solicitud ya hab\xED"
+    "a sido procesada por otro Usuario";
 
 std::string Decide(const std::string& id, const std::string& user,
-                    const std::string& result = "Aprobar") {
+                   const std::string& result = "Aprobar") {
   return "{\"action\": \"function\", \"name\": \"HabilOnLine\", \"result\": \"" + result +
          "\", \"id\": \"" + id + "\", \"suc\": null, \"pv\": null, \"user\": \"" + user + "\"}";
 }
@@ -57,8 +59,7 @@ class RemoteEnablementTest : public ::testing::Test {
     return 0;
   }
   static std::string Copy(int id) {
-    return site_->QueryValue("Select EHizo from VENTAS_EXEDOJSN where KeyId=" +
-                             std::to_string(id))
+    return site_->QueryValue("Select EHizo from VENTAS_EXEDOJSN where KeyId=" + std::to_string(id))
         .value_or("none");
   }
   static inline DemoSite* site_ = nullptr;
@@ -83,7 +84,8 @@ TEST_F(RemoteEnablementTest, ApproveAndRejectWriteTheDecisionAndMarkTheCopy) {
   EXPECT_EQ(Copy(approved), "1");
   EXPECT_EQ(Copy(rejected), "1");
   // Answered once: a second answer finds it processed and changes nothing.
-  EXPECT_EQ(site_->Ask("pos_h3.json", Decide(a, "01", "Rechazar")), Answer("Rechazar", a, kProcessed));
+  EXPECT_EQ(site_->Ask("pos_h3.json", Decide(a, "01", "Rechazar")),
+            Answer("Rechazar", a, kProcessed));
   EXPECT_TRUE(Stored(approved).at("EHABI").logical());
 }
 
@@ -101,10 +103,10 @@ TEST_F(RemoteEnablementTest, RequestsThatAreNotDecidedChangeNothing) {
       Pending([](const std::string& kind) { return kind != "DES" && kind != "BON"; }, {for_04});
   ASSERT_NE(for_04 * other_kind, 0);
   const NoDecisionCase cases[] = {
-      {"5", "01", kProcessed},                                   // answered long ago
-      {"12abc", "01", kProcessed},                               // read as 12
-      {"999", "01", "Registro no encontrado"},                   // no such request
-      {"abc", "01", "Registro no encontrado"},                   // no number at all
+      {"5", "01", kProcessed},                                               // answered long ago
+      {"12abc", "01", kProcessed},                                           // read as 12
+      {"999", "01", "Registro no encontrado"},                               // no such request
+      {"abc", "01", "Registro no encontrado"},                               // no number at all
       {std::to_string(for_04), "04", "Usuario no autorizado a habilitar."},  // no attributes
       {std::to_string(other_kind), "03", "Usuario no autorizado a habilitar."},
   };
@@ -117,7 +119,8 @@ TEST_F(RemoteEnablementTest, RequestsThatAreNotDecidedChangeNothing) {
     EXPECT_EQ(Copy(id), "0") << id;
   }
   // A selective user with the kind's flag decides.
-  const int for_03 = Pending([](const std::string& kind) { return kind == "DES" || kind == "BON"; });
+  const int for_03 =
+      Pending([](const std::string& kind) { return kind == "DES" || kind == "BON"; });
   if (for_03 != 0) {
     EXPECT_EQ(site_->Ask("pos_03.json", Decide(std::to_string(for_03), "03")),
               Answer("Aprobar", std::to_string(for_03), "ok"));
@@ -183,11 +186,11 @@ TEST(PasswordCheckTest, TypedTextsAgainstStoredPasswords) {
       {Digits("DEMO24"), "", false},
       {Digits("demo24"), "demo24", false},  // a stored lower-case password is never matched
       {Digits("AB  ") + Digits("  "), "AB", true},
-      {"", "", false},                      // no password stored
+      {"", "", false},  // no password stored
       {std::string(18, ' '), "\xE9\xE9\xE9\xE9\xE9\xE9", false},
-      {Digits("      "), "", false},        // blanks decode to an empty password
+      {Digits("      "), "", false},                        // blanks decode to an empty password
       {"161161161161161161", std::string(6, '\0'), false},  // control characters
-      {Digits("DEMO2"), "DEMO2", false},    // 15 digits
+      {Digits("DEMO2"), "DEMO2", false},                    // 15 digits
       {"63764470071451152X", "DEMO24", false},
   };
   for (const PasswordCase& c : cases) {
