@@ -64,6 +64,12 @@ ask() {
 ask browse '{"action": "browse", "folder": "Ventas", "table": "Clientes", "orden": "CliCod", "fields": ["CCOD", "CRASO", "CIVA"], "filter": "CIVA = \"I\" .AND. CCOD <= \"0000020\""}'
 ask medavalor '{"action": "medavalor", "folder": "Ventas", "table": "Clientes", "orden": "CliCod", "fields": ["CRASO", "CIVA"], "find": "0000003", "lon": null}'
 ask unknown '{"action": "Browse"}'
+# The dashboard queries of the function action (the history ends on 2026-03-31).
+ask saldos '{"action": "function", "name": "SaldoEmpleados", "user": "01", "numemp": "001", "suc": "00", "pv": "0001"}'
+ask ranking '{"action": "function", "name": "RankinDeVentas", "desde": "2026-03-01", "hasta": "2026-03-31", "user": "01", "numemp": "001", "suc": "00", "pv": "5120"}'
+ask ventas '{"action": "function", "name": "PagosxVenta", "desde": "2026-03-01", "hasta": "2026-03-31", "user": "01", "numemp": "001", "suc": "00", "pv": "5120"}'
+ask cobranzas '{"action": "function", "name": "CobranzasxVenta", "desde": "2026-03-01", "hasta": "2026-03-31", "user": "01", "numemp": "001", "suc": "00", "pv": "5120"}'
+# A web order, a quotation request, a remote enablement and the password check.
 ask order '{"action": "function", "name": "savePedido", "carrito": "web-1001", "suc": null, "pv": null, "user": "01", "cliente": "0000003", "subtotal": 0, "items": [{"codigo": "0100001", "cantidad": 2, "precio": 1210}, {"codigo": "0200061", "cantidad": 3.06, "precio": 1848.34}]}'
 ask quotation '{"action": "function", "name": "saveSoliPres", "carrito": "web-1002", "suc": null, "pv": null, "user": "02", "cliente": "0000401", "subtotal": 0, "items": [{"codigo": "0100001", "cantidad": 5, "precio": 0}]}'
 ask enablement '{"action": "function", "name": "HabilOnLine", "result": "Aprobar", "id": "26", "suc": null, "pv": null, "user": "01"}'

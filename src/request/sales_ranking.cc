@@ -1,6 +1,6 @@
 #include "request/sales_ranking.h"
 
-#include <map>
+#include <unordered_map>
 
 #include "business/public_values.h"
 #include "json/json_text.h"
@@ -43,7 +43,7 @@ class Ranking {
   const std::vector<Ranked>& entries() const { return entries_; }
 
  private:
-  std::map<std::string, std::size_t> index_;
+  std::unordered_map<std::string, std::size_t> index_;
   std::vector<Ranked> entries_;
 };
 
