@@ -1,18 +1,17 @@
-// The demo installation (tools/demo) written into a temporary folder, with its SQL side in a
-// database of its own on the private test server, for end-to-end runs of the program on the
-// business tables the desktop program shares: requests go in as files, answers come back as
-// the program wrote them (Windows-1252), and the tables are read back with the table engine.
+// The demo installation (demo_installation_helper.h) seen as the business tables the desktop
+// program shares: requests go in as files and their answers come back as the program wrote them
+// (Windows-1252), runs can overlap, and the tables are read back with the table engine: records,
+// keys sought in the indexes, and the indexes checked by our verifier and by an independent
+// reader.
 #ifndef MORVENTO_TESTS_REQUEST_DEMO_SITE_H_
 #define MORVENTO_TESTS_REQUEST_DEMO_SITE_H_
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "common/temp_dir.h"
-#include "sql/data_source.h"
+#include "request/demo_installation_helper.h"
 #include "xbase/value.h"
 
 namespace morvento::testing {
@@ -21,14 +20,13 @@ using DemoRecord = std::map<std::string, xbase::Value>;
 
 class DemoSite {
  public:
-  DemoSite();
-  ~DemoSite();
+  DemoSite() = default;
   DemoSite(const DemoSite&) = delete;
   DemoSite& operator=(const DemoSite&) = delete;
 
   // False when there is no test server (the tests skip then, saying so).
-  bool ready() const { return !database_.empty(); }
-  const std::string& folder() const { return dir_.path(); }
+  bool ready() const { return installation_.sql_ready(); }
+  const std::string& folder() const { return installation_.folder(); }
   // The file of a logical table ("Ventas\\Pedidos") with its extension ("DBF", "CDX").
   std::string TableFile(const std::string& logical_name,
                         const std::string& extension = "DBF") const;
@@ -52,19 +50,14 @@ class DemoSite {
   // empty when the index is sound and both readers list the same records.
   std::vector<std::string> CheckIndex(const std::string& logical_name) const;
 
-  // A connection to the installation's database as the server's administrator.
-  std::unique_ptr<sql::SqlDataSource> Admin() const;
   // The first column of the first row of a query in the installation's database.
   std::optional<std::string> QueryValue(const std::string& statement) const;
 
-  // The whole log, and its length now (to read what a later run adds).
+  // The whole log of the runs.
   std::string Log() const;
 
  private:
-  void SetUpSql();
-
-  TempDir dir_;
-  std::string database_;
+  DemoInstallation installation_;
 };
 
 }  // namespace morvento::testing

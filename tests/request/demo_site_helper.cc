@@ -3,21 +3,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "demo_data.h"
 #include "demo_schema.h"
 #include "demo_writer.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "platform/ini_file.h"
 #include "request/installation_helper.h"
-#include "sql/connection_setup.h"
-#include "sql/sql_server_helper.h"
 #include "xbase/area_index.h"
 #include "xbase/cdx_cursor.h"
 #include "xbase/cdx_index.h"
@@ -29,8 +24,6 @@ namespace morvento::testing {
 
 namespace {
 
-constexpr const char* kAdminSource = "DemoSiteRoot";
-constexpr const char* kRunSource = "DemoSite";
 constexpr const char* kIndexDump = "/usr/bin/index_dump";
 
 // The demo's tables carry the last day of its history as their update date.
@@ -43,42 +36,11 @@ std::string ReadText(const std::string& path) {
   return all.str();
 }
 
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 std::string ResponseName(std::string name) {
   for (std::size_t at = name.find("pos"); at != std::string::npos; at = name.find("pos", at)) {
     name.replace(at, 3, "res");
   }
   return name;
-}
-
-std::unique_ptr<sql::SqlDataSource> Connect(const ServerAddress& server, const std::string& db) {
-  auto admin = std::make_unique<sql::SqlDataSource>();
-  admin->data_source_name = kAdminSource;
-  admin->user = server.user;
-  admin->password = server.password;
-  admin->abort_on_errors = false;
-  if (!admin->Connect()) return nullptr;
-  if (!db.empty() && !admin->Execute("Use " + db)) return nullptr;
-  return admin;
-}
-
-// The statements of a file of the demo's SQL side, split at the semicolons that end lines.
-std::vector<std::string> Statements(const std::string& file) {
-  std::vector<std::string> out;
-  std::string current, line;
-  std::istringstream in(ReadText(std::string(MORVENTO_DEMO_SQL_DIR) + "/" + file));
-  while (std::getline(in, line)) {
-    if (line.rfind("--", 0) == 0) continue;
-    current += line + "\n";
-    if (!line.empty() && line.back() == ';') {
-      out.push_back(current.substr(0, current.size() - 2));
-      current.clear();
-    }
-  }
-  return out;
 }
 
 DemoRecord ReadRecord(xbase::DbfTable& table, std::uint32_t record) {
@@ -112,69 +74,20 @@ std::vector<std::uint32_t> IndependentListing(const std::string& cdx, const std:
 
 }  // namespace
 
-DemoSite::DemoSite() {
-  platform::PosixFileSystem fs;
-  demo::WriteInstallation(demo::DemoTarget{dir_.path(), fs, kDemoClock},
-                          demo::GenerateDemoRows(demo::DataFolder(dir_.path())));
-  WriteText(dir_.File("fonts.dat"), ReadText(std::string(MORVENTO_BINARY_DIR) + "/fonts.dat"));
-  SetUpSql();
-}
-
-void DemoSite::SetUpSql() {
-  const std::optional<ServerAddress> server = TestServer();
-  if (!server) return;
-  ::setenv("ODBCINI", dir_.File("odbc.ini").c_str(), 1);
-  platform::IniFile sources = platform::IniFile::Load(dir_.File("odbc.ini"));
-  for (const char* name : {kAdminSource, kRunSource}) {
-    sources.Set(name, "Driver", kDriverName);
-    sources.Set(name, "SERVER", server->host);
-    sources.Set(name, "Port", server->port);
-    sources.Set(name, "Charset", "latin1");
-  }
-  sources.Save();
-  std::unique_ptr<sql::SqlDataSource> admin = Connect(*server, "");
-  if (!admin) return;
-  static std::atomic<int> counter{0};
-  const std::string database =
-      "kmx_sql_demo" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-  if (!admin->Execute("CREATE DATABASE " + database) || !admin->Execute("Use " + database)) return;
-  for (const char* file : {"demo_mysql.sql", "demo_queries.sql", "demo_orders.sql"}) {
-    for (const std::string& statement : Statements(file)) {
-      if (!admin->Execute(statement)) ADD_FAILURE() << file << ": " << statement;
-    }
-  }
-  database_ = database;
-  WriteText(dir_.File("Borvel.Ini"),
-            "[Instalacion]\r\nTipo_PC=1\r\nClaveServicio=" + std::string(kServicePassword) +
-                "\r\n[SQL_" + sql::GetUserName() + "]\r\n" + kRunSource + "=" + server->host +
-                ", , , " + database_ + ", 1, " + server->port + "\r\n");
-  sql::SqlContext context = sql::MakeSqlContext(dir_.path(), dir_.path());
-  context.odbc_ini_path = dir_.File("odbc.ini");
-  sql::CreaUserFennicBorvel(context, kAdminSource, server->user, server->password);
-}
-
-DemoSite::~DemoSite() {
-  const std::optional<ServerAddress> server = TestServer();
-  if (!server || database_.empty()) return;
-  if (std::unique_ptr<sql::SqlDataSource> admin = Connect(*server, "")) {
-    admin->Execute("DROP DATABASE IF EXISTS " + database_);
-  }
-}
-
 std::string DemoSite::TableFile(const std::string& logical_name,
                                 const std::string& extension) const {
   const demo::DemoTable* table = demo::FindDemoTable(logical_name);
   if (table == nullptr) return {};
-  return demo::TableFilePath(dir_.path(), *table, extension);
+  return demo::TableFilePath(folder(), *table, extension);
 }
 
 int DemoSite::Start(const std::string& name, const std::string& request) const {
-  WriteText(dir_.File(name), request);
-  ::unlink(dir_.File(ResponseName(name)).c_str());
+  std::ofstream(installation_.File(name), std::ios::binary | std::ios::trunc) << request;
+  ::unlink(installation_.File(ResponseName(name)).c_str());
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (::chdir(dir_.path().c_str()) != 0) _exit(126);
-    ::setenv("ODBCINI", dir_.File("odbc.ini").c_str(), 1);
+    if (::chdir(folder().c_str()) != 0) _exit(126);
+    ::setenv("ODBCINI", installation_.File("odbc.ini").c_str(), 1);
     std::string binary = MorventoBinary();
     std::string argument = name;
     char* argv[] = {binary.data(), argument.data(), nullptr};
@@ -187,7 +100,7 @@ int DemoSite::Start(const std::string& name, const std::string& request) const {
 std::string DemoSite::Finish(int pid, const std::string& name) const {
   int status = 0;
   ::waitpid(pid, &status, 0);
-  return ReadText(dir_.File(ResponseName(name)));
+  return ReadText(installation_.File(ResponseName(name)));
 }
 
 std::string DemoSite::Ask(const std::string& name, const std::string& request) const {
@@ -252,19 +165,12 @@ std::vector<std::string> DemoSite::CheckIndex(const std::string& logical_name) c
   return findings;
 }
 
-std::unique_ptr<sql::SqlDataSource> DemoSite::Admin() const {
-  const std::optional<ServerAddress> server = TestServer();
-  return server ? Connect(*server, database_) : nullptr;
-}
-
 std::optional<std::string> DemoSite::QueryValue(const std::string& statement) const {
-  std::unique_ptr<sql::SqlDataSource> admin = Admin();
-  if (!admin) return std::nullopt;
-  std::optional<sql::Cell> cell = admin->QueryValue(statement);
-  if (!cell || !*cell) return std::nullopt;
-  return **cell;
+  const auto rows = installation_.QuerySql(statement);
+  if (rows.empty() || rows.front().empty()) return std::nullopt;
+  return rows.front().front();
 }
 
-std::string DemoSite::Log() const { return ReadText(dir_.File("Morvento.Log")); }
+std::string DemoSite::Log() const { return ReadText(installation_.File("Morvento.Log")); }
 
 }  // namespace morvento::testing
