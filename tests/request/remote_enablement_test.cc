@@ -4,10 +4,13 @@
 
 #include <set>
 
+#include "platform/clock.h"
+#include "platform/file_system.h"
 #include "request/demo_site.h"
 #include "request/password_check.h"
 #include "request/remote_enablement.h"
 #include "xbase/text.h"
+#include "xbase/work_areas.h"
 
 namespace morvento::testing {
 namespace {
@@ -152,6 +155,25 @@ TEST_F(RemoteEnablementTest, OfTwoSupervisorsAtOnceExactlyOneDecides) {
               Answer(first_won ? "Rechazar" : "Aprobar", text, kProcessed));
     EXPECT_EQ(Stored(id).at("EHABI").logical(), first_won);
   }
+}
+
+// Sites whose tag keys the id as text (STR(EWEBID,10)) find the request too.
+TEST_F(RemoteEnablementTest, ACharacterKeyIsSoughtAsTheIdInItsWidth) {
+  const auto retag = [](const std::string& key) {
+    platform::PosixFileSystem fs;
+    platform::SystemClock clock;
+    xbase::WorkAreas areas({fs, clock});
+    xbase::WorkArea* exedo =
+        areas.Use(site_->TableFile("Ventas\\Exedo"), "EXEDO", xbase::ShareMode::kExclusive);
+    exedo->IndexOn({"Webid", key, "", false, false});
+  };
+  const int id = Pending([](const std::string&) { return true; });
+  ASSERT_NE(id, 0);
+  retag("STR(EWEBID,10)");
+  const std::string answer = site_->Ask("pos_str.json", Decide(std::to_string(id), "01"));
+  retag("EWEBID");
+  EXPECT_EQ(answer, Answer("Aprobar", std::to_string(id), "ok"));
+  EXPECT_TRUE(Stored(id).at("EHIZO").logical());
 }
 
 TEST_F(RemoteEnablementTest, PasswordCheckAnswersOkOrError) {
