@@ -38,6 +38,7 @@ admin=(mariadb --socket="$MORVENTO_MYSQL_SOCKET" -uroot -p"$MORVENTO_MYSQL_PASSW
 "${admin[@]}" -e "DROP DATABASE IF EXISTS $database; CREATE DATABASE $database"
 "${admin[@]}" "$database" < "$root/tools/demo/demo_mysql.sql"
 "${admin[@]}" "$database" < "$root/tools/demo/demo_queries.sql"
+"${admin[@]}" "$database" < "$root/tools/demo/demo_orders.sql"
 for host in localhost %; do
   "${admin[@]}" -e "GRANT CREATE, ALTER, UPDATE, DELETE, DROP, EXECUTE, INSERT, INDEX, LOCK TABLES,
     SELECT, SHOW DATABASES, CREATE TEMPORARY TABLES ON *.* TO 'kmx_root'@'$host'
@@ -68,6 +69,11 @@ ask saldos '{"action": "function", "name": "SaldoEmpleados", "user": "01", "nume
 ask ranking '{"action": "function", "name": "RankinDeVentas", "desde": "2026-03-01", "hasta": "2026-03-31", "user": "01", "numemp": "001", "suc": "00", "pv": "5120"}'
 ask ventas '{"action": "function", "name": "PagosxVenta", "desde": "2026-03-01", "hasta": "2026-03-31", "user": "01", "numemp": "001", "suc": "00", "pv": "5120"}'
 ask cobranzas '{"action": "function", "name": "CobranzasxVenta", "desde": "2026-03-01", "hasta": "2026-03-31", "user": "01", "numemp": "001", "suc": "00", "pv": "5120"}'
+# A web order, a quotation request, a remote enablement and the password check.
+ask order '{"action": "function", "name": "savePedido", "carrito": "web-1001", "suc": null, "pv": null, "user": "01", "cliente": "0000003", "subtotal": 0, "items": [{"codigo": "0100001", "cantidad": 2, "precio": 1210}, {"codigo": "0200061", "cantidad": 3.06, "precio": 1848.34}]}'
+ask quotation '{"action": "function", "name": "saveSoliPres", "carrito": "web-1002", "suc": null, "pv": null, "user": "02", "cliente": "0000401", "subtotal": 0, "items": [{"codigo": "0100001", "cantidad": 5, "precio": 0}]}'
+ask enablement '{"action": "function", "name": "HabilOnLine", "result": "Aprobar", "id": "26", "suc": null, "pv": null, "user": "01"}'
+ask password '{"action": "passHpv", "value": "demo24"}'
 
 echo "== log ($run/Morvento.Log)"
 iconv -f WINDOWS-1252 -t UTF-8 "$run/Morvento.Log" || true

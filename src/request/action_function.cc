@@ -2,7 +2,10 @@
 
 #include "business/public_values.h"
 #include "request/branch_totals.h"
+#include "request/remote_enablement.h"
 #include "request/sales_ranking.h"
+#include "request/save_order.h"
+#include "request/save_quotation.h"
 #include "request/staff_balances.h"
 #include "tables/table_opener.h"
 #include "xbase/text.h"
@@ -19,9 +22,9 @@ constexpr FunctionEntry kFunctions[] = {
     {"extractoCliente", nullptr},
     {"generaPDF", nullptr},
     {"cobranzasEfectuadas", nullptr},
-    {"savePedido", nullptr},
-    {"saveSoliPres", nullptr},
-    {"HabilOnLine", nullptr},
+    {"savePedido", GeneraPedidoNew},
+    {"saveSoliPres", GeneraSoliPresNew},
+    {"HabilOnLine", HabilOnLine},
     {"PagosxVenta", PagosxVentasVentas},
     {"CobranzasxVenta", PagosxVentasCobranzas},
     {"RankinDeVentas", RankinDeVentas},

@@ -7,6 +7,7 @@
 #include "request/action_function.h"
 #include "request/action_medavalor.h"
 #include "request/fixed_texts.h"
+#include "request/password_check.h"
 #include "request/response_path.h"
 #include "sql/sql_error.h"
 #include "tables/clave_cfg.h"
@@ -100,8 +101,8 @@ void Dispatch(RequestState& state) {
     StepScope step(state.trail, "ACTIONFUNCTION");
     ActionFunction(state);
   } else if (is("passHpv")) {
-    // The password check is not part of this program yet; the default answer tells the
-    // client that nothing ran.
+    StepScope step(state.trail, "VALIDPASSHPV");
+    ValidPassHpv(state);
   } else {
     state.answer = kAnswerUnknownCommand;
   }

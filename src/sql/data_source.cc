@@ -272,6 +272,16 @@ bool SqlDataSource::CommitTrans() {
   return committed;
 }
 
+bool SqlDataSource::RollbackTrans() {
+  if (!handles_) return false;
+  if (statement_hook_) statement_hook_("ROLLBACK");
+  SQLHANDLE connection = handles_->connection.get();
+  const bool undone = Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK));
+  SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
+                    reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  return undone;
+}
+
 std::vector<std::string> SqlDataSource::Databases() {
   std::vector<std::string> names;
   for (const Row& row : QueryArray("Show Databases")) {

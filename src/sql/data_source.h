@@ -54,6 +54,8 @@ class SqlDataSource {
 
   bool BeginTrans();
   bool CommitTrans();
+  // Undoes the open transaction and returns to one transaction per statement.
+  bool RollbackTrans();
 
   // Catalogue names (databases) the server lists.
   std::vector<std::string> Databases();

@@ -333,8 +333,10 @@ void MyDbfDataSet::ClearRelations() { Area().ClearRelations(); }
 bool MyDbfDataSet::BlockREc() {
   dele_sql_ = false;
   InArea in(*this);
-  BlockRec(run_);
-  return false;  // callers go on writing whatever the lock did; they do not test it
+  // The lock's real result: a caller that writes a counter must know whether it holds the
+  // record, or two runs would hand out the same number. Callers that write whatever the lock
+  // did simply do not test it.
+  return BlockRec(run_);
 }
 
 bool MyDbfDataSet::AppendBlank() {

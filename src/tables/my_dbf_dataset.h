@@ -96,6 +96,7 @@ class MyDbfDataSet final : public sql::Dataset {
   void SetRelation(std::string_view key, std::string_view child_alias, bool additive = true);
   void ClearRelations();
 
+  // Locks the current record with BLOCKREC's bounded wait; true when it is held (and re-read).
   bool BlockREc() override;
   bool AppendBlank() override;
   void Replace(std::string_view field, const xbase::Value& value) override;

@@ -1,5 +1,7 @@
 #include "tables/table_opener.h"
 
+#include <functional>
+
 #include "platform/ini_file.h"
 #include "platform/platform_error.h"
 #include "tables/delay.h"
@@ -158,21 +160,37 @@ std::string NameFileDos(RunContext& run, std::string_view logical_name, std::str
   return physical;
 }
 
-bool BlockRec(RunContext& run) {
-  xbase::WorkArea& area = run.areas().Current();
-  if (area.RLock()) return true;
+namespace {
+
+// The bounded wait of every record lock: one try, then up to 100 more after a short sleep,
+// with a log line after each try but the last.
+bool WaitForLock(RunContext& run, xbase::WorkArea& area, std::uint32_t record,
+                 const std::function<bool()>& try_lock) {
+  if (try_lock()) return true;
   constexpr int kAttempts = 100;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     // The interactive program holds a record only while its user saves it; a short real
     // wait between tries lets such a save finish instead of giving up within microseconds.
     run.clock().SleepFor(kRecordLockRetryMs);
-    const bool held = area.RLock();
+    const bool held = try_lock();
     if (attempt < kAttempts) {
-      run.Log("Intentando acceder tabla " + area.alias() + " " + std::to_string(area.RecNo()));
+      run.Log("Intentando acceder tabla " + area.alias() + " " + std::to_string(record));
     }
     if (held) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool BlockRec(RunContext& run) {
+  xbase::WorkArea& area = run.areas().Current();
+  return WaitForLock(run, area, area.RecNo(), [&area] { return area.RLock(); });
+}
+
+bool BlockRecord(RunContext& run, xbase::WorkArea& area, std::uint32_t record) {
+  area.GoTo(record);
+  return WaitForLock(run, area, record, [&area, record] { return area.LockRecord(record); });
 }
 
 void Cerrar(RunContext& run) {

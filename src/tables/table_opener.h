@@ -8,10 +8,12 @@
 #ifndef MORVENTO_TABLES_TABLE_OPENER_H_
 #define MORVENTO_TABLES_TABLE_OPENER_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "tables/run_context.h"
+#include "xbase/work_area.h"
 
 namespace morvento::tables {
 
@@ -49,6 +51,11 @@ std::string NameFileDos(RunContext& run, std::string_view logical_name, std::str
 // After a refused first try it retries up to 100 times, logging "Intentando acceder tabla
 // <alias> <record>" after each try but the last.
 bool BlockRec(RunContext& run);
+
+// Locks `record` of `area` as well, keeping the locks the area already holds, with the same
+// bounded wait; the record becomes current and is read again once it is held. For changes that
+// must reach several records of one table together or not at all.
+bool BlockRecord(RunContext& run, xbase::WorkArea& area, std::uint32_t record);
 
 // CERRAR: closes every work area and deletes the run's temporary tables with their memo and
 // index files (missing files are ignored).

@@ -117,9 +117,10 @@ TEST_F(DemoInstallationTest, EveryTableHasItsFieldsAndRecords) {
 TEST_F(DemoInstallationTest, BigTablesHoldThousandsOfRecords) {
   EXPECT_GT(Open("Ventas\\Facturas")->record_count(), 3000u);
   EXPECT_GT(Open("Ventas\\RenFac")->record_count(), 8000u);
-  // The generated masters, and the fixed customers and article of the dashboard queries.
+  // The generated masters, and the fixed customers and article of the dashboard queries and
+  // of the web orders.
   EXPECT_EQ(Open("Ventas\\Clientes")->record_count(),
-            static_cast<std::uint32_t>(kDemoCustomers + 2));
+            static_cast<std::uint32_t>(kDemoCustomers + 4));
   EXPECT_EQ(Open("Stock\\Articulo")->record_count(), 601u);
 }
 

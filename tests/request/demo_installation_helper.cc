@@ -95,7 +95,7 @@ void DemoInstallation::SetUpSql() {
   const std::string database =
       "kmx_sql_d" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
   if (!admin->Execute("CREATE DATABASE " + database) || !admin->Execute("Use " + database)) return;
-  for (const char* file : {"/demo_mysql.sql", "/demo_queries.sql"}) {
+  for (const char* file : {"/demo_mysql.sql", "/demo_queries.sql", "/demo_orders.sql"}) {
     for (const std::string& statement : Statements(std::string(MORVENTO_DEMO_SQL_DIR) + file)) {
       if (!admin->Execute(statement)) return;
     }

@@ -6,6 +6,7 @@
 
 #include "business/code_counter.h"
 #include "demo_masters.h"
+#include "demo_orders.h"
 #include "demo_queries.h"
 #include "demo_random.h"
 #include "demo_schema.h"
@@ -319,6 +320,7 @@ DemoRows GenerateDemoRows(const std::string& data_folder) {
   AddSalesParameters(AddOrders(random, masters, rows), rows);
   AddEnablementRequests(random, masters, rows);
   AddQueryRows(rows);
+  AddOrderRows(rows);
   return rows;
 }
 

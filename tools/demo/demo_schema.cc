@@ -142,7 +142,7 @@ std::vector<DemoTable> SalesTables() {
   t.push_back(Table("Ventas", "Exedo",
                     {N("EWEBID", 10), C("ECLI", 7), C("ETIPO", 3), L("EHABI"), L("EHIZO"),
                      C("EFOR", 1), D("EFECHA"), C("EUSER", 3), C("EDES", 60)},
-                    {{"Webid", "STR(EWEBID,10)"}}));
+                    {{"Webid", "EWEBID"}}));
   t.push_back(Table("Ventas", "ParamVen",
                     {C("PSUC", 2), C("PPV", 4), C("PPED", 6), N("PNUMP", 8), N("PNUMSLPR", 8),
                      C("PDEPO", 3), C("PMOVPEN", 6), L("PFILSUC")}));
