@@ -12,6 +12,7 @@
 #include "demo_data.h"
 #include "demo_random.h"
 #include "demo_schema.h"
+#include "demo_statement.h"
 #include "demo_writer.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -117,7 +118,8 @@ TEST_F(DemoInstallationTest, EveryTableHasItsFieldsAndRecords) {
 TEST_F(DemoInstallationTest, BigTablesHoldThousandsOfRecords) {
   EXPECT_GT(Open("Ventas\\Facturas")->record_count(), 3000u);
   EXPECT_GT(Open("Ventas\\RenFac")->record_count(), 8000u);
-  EXPECT_EQ(Open("Ventas\\Clientes")->record_count(), static_cast<std::uint32_t>(kDemoCustomers));
+  EXPECT_EQ(Open("Ventas\\Clientes")->record_count(),
+            static_cast<std::uint32_t>(kDemoCustomers + kStatementCustomers));
   EXPECT_EQ(Open("Stock\\Articulo")->record_count(), 600u);
 }
 

@@ -7,6 +7,7 @@
 #include "demo_masters.h"
 #include "demo_random.h"
 #include "demo_schema.h"
+#include "demo_statement.h"
 #include "xbase/text.h"
 
 namespace morvento::demo {
@@ -316,6 +317,7 @@ DemoRows GenerateDemoRows(const std::string& data_folder) {
   AddDeposits(random, masters, rows);
   AddSalesParameters(AddOrders(random, masters, rows), rows);
   AddEnablementRequests(random, masters, rows);
+  AddStatementRows(rows);
   return rows;
 }
 
