@@ -13,13 +13,12 @@ constexpr std::size_t kCompanyCodeWidth = 8;
 
 }  // namespace
 
-std::string CompanyCodeOf(tables::RunContext& run, std::string_view numemp) {
+std::string CompanyCodeOf(tables::RunContext& run, const xbase::Value& numemp) {
   const std::string blank(kCompanyCodeWidth, ' ');
   if (run.sql() == nullptr || run.sql()->data_source == nullptr) return blank;
   try {
-    const xbase::Value code =
-        sql::MedaValorSql(*run.sql()->data_source, "principa_empresas", {"enum"},
-                          std::string("ecod"), xbase::Value(std::string(numemp)), blank);
+    const xbase::Value code = sql::MedaValorSql(*run.sql()->data_source, "principa_empresas",
+                                                {"enum"}, std::string("ecod"), numemp, blank);
     return code.is_character() ? xbase::PadRight(code.text(), kCompanyCodeWidth) : blank;
   } catch (const std::exception&) {
     return blank;

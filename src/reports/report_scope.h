@@ -7,18 +7,19 @@
 #include <string_view>
 
 #include "tables/run_context.h"
+#include "xbase/value.h"
 
 namespace morvento::reports {
 
 struct ReportScope {
-  std::string numemp = "   ";  // company number (`enum` of `principa_empresas`)
-  std::string suc = "00";      // requesting branch
-  std::string pv = "5120";     // requesting point of sale
+  xbase::Value numemp = "   ";  // company number (`enum` of `principa_empresas`), as sent
+  std::string suc = "00";       // requesting branch
+  std::string pv = "5120";      // requesting point of sale
 };
 
 // The company code of a company number: `ecod` of the `principa_empresas` row whose `enum`
 // is `numemp`; 8 blanks when there is none or the database cannot answer.
-std::string CompanyCodeOf(tables::RunContext& run, std::string_view numemp);
+std::string CompanyCodeOf(tables::RunContext& run, const xbase::Value& numemp);
 
 // Sets `PUBLICCODEMP`, `SUC` and `PV` from the scope, and the branch's company filing switch
 // `NOFILEMPSUC` from `SNOFILEMP` of its `Principa\Sucursal` record; when that cannot be read

@@ -2,6 +2,7 @@
 
 #include "business/public_values.h"
 #include "request/branch_totals.h"
+#include "request/report_functions.h"
 #include "request/sales_ranking.h"
 #include "request/staff_balances.h"
 #include "tables/table_opener.h"
@@ -16,9 +17,9 @@ namespace {
 // any other keyword it begins with.
 // clang-format off
 constexpr FunctionEntry kFunctions[] = {
-    {"extractoCliente", nullptr},
+    {"extractoCliente", ExtractoClienteFunction},
     {"generaPDF", nullptr},
-    {"cobranzasEfectuadas", nullptr},
+    {"cobranzasEfectuadas", CobranzasEfectuadasFunction},
     {"savePedido", nullptr},
     {"saveSoliPres", nullptr},
     {"HabilOnLine", nullptr},
