@@ -118,9 +118,11 @@ TEST_F(DemoInstallationTest, EveryTableHasItsFieldsAndRecords) {
 TEST_F(DemoInstallationTest, BigTablesHoldThousandsOfRecords) {
   EXPECT_GT(Open("Ventas\\Facturas")->record_count(), 3000u);
   EXPECT_GT(Open("Ventas\\RenFac")->record_count(), 8000u);
+  // The generated masters, and the fixed customers and article of the dashboard queries and of
+  // the account statement.
   EXPECT_EQ(Open("Ventas\\Clientes")->record_count(),
-            static_cast<std::uint32_t>(kDemoCustomers + kStatementCustomers));
-  EXPECT_EQ(Open("Stock\\Articulo")->record_count(), 600u);
+            static_cast<std::uint32_t>(kDemoCustomers + 2 + kStatementCustomers));
+  EXPECT_EQ(Open("Stock\\Articulo")->record_count(), 601u);
 }
 
 TEST_F(DemoInstallationTest, EveryTagHoldsEachRecordWithItsKeyInOrder) {

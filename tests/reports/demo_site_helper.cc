@@ -104,7 +104,7 @@ void DemoSite::SetUpSql() {
     return;
   }
   const std::string tools = std::string(MORVENTO_DEMO_DIR) + "/";
-  for (const char* script : {"demo_mysql.sql", "demo_statement.sql"}) {
+  for (const char* script : {"demo_mysql.sql", "demo_queries.sql", "demo_statement.sql"}) {
     for (const std::string& statement : ScriptStatements(tools + script)) {
       if (!admin->Execute(statement)) return;
     }

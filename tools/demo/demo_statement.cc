@@ -89,7 +89,7 @@ std::vector<Document> StatementDocuments() {
       {"0000851", 12, "00", "512000000901", Day(2026, 3, 9), "FA", "A", "C", " ", "S", 75, 75},
       {"0000851", 13, "01", "000300000902", Day(2026, 3, 9), "FA", "A", "C", " ", "S", 60, 60},
       {"0000851", 14, "00", "000100004007", Day(2026, 3, 31), "FA", "A", "C", " ", "S", 40, 40},
-      {"0000851", 22, "02", "000400000903", Day(2026, 3, 9), "FA", "A", "C", " ", "S", 90, 90},
+      {"0000851", 22, "03", "000500000903", Day(2026, 3, 9), "FA", "A", "C", " ", "S", 90, 90},
       // The peso customer with dollar documents, and an internal receipt.
       {"0000852", 15, "00", "000100004101", Day(2026, 1, 15), "FA", "A", "C", " ", "S", 100, 100},
       {"0000852", 16, "00", "000100004102", Day(2026, 2, 15), "FA", "A", "C", " ", "N", 50000,
@@ -170,7 +170,7 @@ void AddInstalmentsAndDeliveries(DemoRows& rows) {
 // A third branch of the second company, so that a company filter has something to leave out.
 void AddBranch(DemoRows& rows) {
   rows.Append("Principa\\Sucursal")
-      .Set("SCOD", "02")
+      .Set("SCOD", "03")
       .Set("SDES", "Sucursal Mendoza")
       .Set("SEMP", "00000002")
       .Set("SIVA", "I")
