@@ -63,6 +63,8 @@ ask() {
 
 ask browse '{"action": "browse", "folder": "Ventas", "table": "Clientes", "orden": "CliCod", "fields": ["CCOD", "CRASO", "CIVA"], "filter": "CIVA = \"I\" .AND. CCOD <= \"0000020\""}'
 ask medavalor '{"action": "medavalor", "folder": "Ventas", "table": "Clientes", "orden": "CliCod", "fields": ["CRASO", "CIVA"], "find": "0000003", "lon": null}'
+ask statement '{"action": "function", "name": "extractoCliente", "codigo": "0000851", "desde": "2026-01-01", "hasta": "2026-03-31", "suc": "00", "pv": "5120", "numemp": "001"}'
+ask collections '{"action": "function", "name": "cobranzasEfectuadas", "desde": "2026-03-01", "hasta": "2026-03-10", "suc": "01", "pv": "0003"}'
 ask unknown '{"action": "Browse"}'
 
 echo "== log ($run/Morvento.Log)"
