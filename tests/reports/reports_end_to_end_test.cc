@@ -8,9 +8,13 @@
 #include <regex>
 
 #include "demo_site.h"
+#include "platform/clock.h"
 #include "platform/command.h"
+#include "platform/file_system.h"
 #include "report_model.h"
 #include "xbase/date.h"
+#include "xbase/dbf_table.h"
+#include "xbase/work_areas.h"
 
 namespace morvento::testing {
 namespace {
@@ -195,6 +199,31 @@ TEST_F(ReportsEndToEndTest, ATableThatCannotBeOpenedStopsTheStatement) {
   std::filesystem::rename(cuotas + ".away", cuotas);
   EXPECT_EQ(answer, kNotExecuted);
   EXPECT_NE(site_->TakeLog().find("D TError al querer abrir Tablas.\r\n"), std::string::npos);
+}
+
+// A credit note's deliveries that cannot be read (the table has lost its amount column) stop
+// the statement halfway through the customer's documents: the log says so and the answer is
+// the error, never the documents read so far as if they were the whole statement.
+TEST_F(ReportsEndToEndTest, AFailureWhileFillingAnswersNoPartialStatement) {
+  const std::string entrecre = site_->TableFile("Ventas\\EntreCre");
+  const std::string index = entrecre.substr(0, entrecre.size() - 3) + "CDX";
+  std::filesystem::rename(entrecre, entrecre + ".away");
+  std::filesystem::rename(index, index + ".away");
+  {
+    platform::PosixFileSystem fs;
+    const platform::FixedClock clock(platform::CivilTime{2026, 3, 31, 18, 0, 0});
+    xbase::DbfTable::Create({fs, clock}, entrecre, {{"CFAC", 'C', 8}, {"CFACAPL", 'C', 8}});
+    xbase::WorkAreas areas({fs, clock});
+    xbase::WorkArea* area = areas.Use(entrecre, "E", xbase::ShareMode::kExclusive);
+    area->AppendBlank();
+    area->FieldPut("CFAC", xbase::Value("00STA005"));
+    area->IndexOn({"EntreFac", "CFAC", "", false, false});
+  }
+  const std::string answer = AskStatement("0000851", "2026-01-01", "2026-03-31", "00", "5120");
+  std::filesystem::rename(entrecre + ".away", entrecre);
+  std::filesystem::rename(index + ".away", index);
+  EXPECT_EQ(answer, kNotExecuted);
+  EXPECT_EQ(site_->TakeLog(), "D TError al calcular CreaExtra2.\r\n");
 }
 
 struct CollectionsCase {
