@@ -174,11 +174,14 @@ double CreditDeliveries(StatementTables& t, const std::string& code, const Conve
   return sum;
 }
 
-void AppendStatementRow(StatementTables& t, const std::string& kind, double amount, double open,
-                        double debit_extra, double credit_extra) {
+// One row of the work table; answers the row's amount, debit less credit.
+double AppendStatementRow(StatementTables& t, const std::string& kind, double amount, double open,
+                          double debit_extra, double credit_extra) {
   WorkArea& f = t.facturas;
   WorkArea& e = t.extracto;
   const bool debit = IsDebitKind(kind);
+  const double debe = (debit ? amount : 0.0) + debit_extra;
+  const double haber = (debit ? 0.0 : amount) + credit_extra;
   e.AppendBlank();
   e.FieldPut("EFECHA", f.FieldGet("FFECHA"));
   e.FieldPut("ECOMP", Value(kind));
@@ -186,19 +189,25 @@ void AppendStatementRow(StatementTables& t, const std::string& kind, double amou
   e.FieldPut("ENUM", f.FieldGet("FNUM"));
   e.FieldPut("EPAG", f.FieldGet("FPAGO"));
   e.FieldPut("EVEN", f.FieldGet("FVEN"));
-  e.FieldPut("EDEBE", Value((debit ? amount : 0.0) + debit_extra));
-  e.FieldPut("EHABER", Value((debit ? 0.0 : amount) + credit_extra));
+  e.FieldPut("EDEBE", Value(debe));
+  e.FieldPut("EHABER", Value(haber));
   e.FieldPut("ESALCOM", Value(open));
   e.FieldPut("ECOD", f.FieldGet("FCOD"));
+  return debe - haber;
 }
 
-// CREAEXTRA2: fills the work table with the documents of the range and answers the opening
-// balance, the sum of the customer's older documents.
-double CreaExtra2(RunContext& run, StatementTables& t, const std::string& customer,
-                  const CustomerCurrency& currency, Date from, Date to) {
+// CREAEXTRA2 with the running balance: fills the work table with the documents of the range,
+// each with the balance after it. The walk goes oldest first through the index on customer
+// and date, so every document before the range (the opening balance) is read before the
+// first row is written, and the rows are written in the order of the ascending date tag
+// (equal dates in record order): the balance can be written with each row instead of by a
+// second walk over the work table.
+void CreaExtra2(RunContext& run, StatementTables& t, const std::string& customer,
+                const CustomerCurrency& currency, Date from, Date to) {
   WorkArea& f = t.facturas;
-  t.extracto.Zap();
-  double opening = 0;
+  WorkArea& e = t.extracto;
+  e.Zap();
+  double balance = 0;
   f.Seek(Value(customer + std::string(kHistoryStart)), /*soft=*/true);
   for (; !f.Eof() && TextField(f, "FCLI") == customer; f.Skip(1)) {
     const Date date = f.FieldGet("FFECHA").date();
@@ -210,26 +219,24 @@ double CreaExtra2(RunContext& run, StatementTables& t, const std::string& custom
     const std::string code = TextField(f, "FCOD");
     const double amount = convert(NumberField(f, "FTOTAL"));
     if (before) {
-      opening += IsDebitKind(kind) ? amount - PaidInstalments(t, code, convert)
+      balance += IsDebitKind(kind) ? amount - PaidInstalments(t, code, convert)
                                    : -(amount - CreditDeliveries(t, code, convert));
+      balance = xbase::RoundHalfAway(balance, 2);
       continue;
     }
     const double paid = TakesInstalments(kind) ? PaidInstalments(t, code, convert) : 0;
     const double delivered = TextMatches(kind, "NC") ? CreditDeliveries(t, code, convert) : 0;
-    AppendStatementRow(t, kind, amount, convert(NumberField(f, "FSALDO")), delivered, paid);
+    balance = xbase::RoundHalfAway(
+        balance +
+            AppendStatementRow(t, kind, amount, convert(NumberField(f, "FSALDO")), delivered, paid),
+        2);
+    e.FieldPut("ESALDO", Value(balance));
   }
-  return xbase::RoundHalfAway(opening, 2);
 }
 
-// Step 5: the running balance, oldest document first, from the opening balance on.
-void RunBalance(WorkArea& extracto, double opening) {
+// The work table's two orders on the date, built once over the filled table.
+void IndexWorkTable(WorkArea& extracto) {
   extracto.IndexOn({std::string(kAscendingTag), "EFECHA", "", false, false});
-  double balance = opening;
-  for (extracto.GoTop(); !extracto.Eof(); extracto.Skip(1)) {
-    balance = xbase::RoundHalfAway(
-        balance + NumberField(extracto, "EDEBE") - NumberField(extracto, "EHABER"), 2);
-    extracto.FieldPut("ESALDO", Value(balance));
-  }
   extracto.IndexOn({std::string(kDescendingTag), "EFECHA", "", true, false});
 }
 
@@ -303,7 +310,8 @@ void ExtractoCliente(RunContext& run, const StatementRequest& request, std::stri
   if (customer) {
     try {
       const CustomerCurrency currency = FindCustomerCurrency(*t, request.codigo);
-      RunBalance(t->extracto, CreaExtra2(run, *t, *customer, currency, from, to));
+      CreaExtra2(run, *t, *customer, currency, from, to);
+      IndexWorkTable(t->extracto);
     } catch (const std::exception&) {
       run.Log(kLogStatementFill);
       answer = entry_answer;
