@@ -6,9 +6,11 @@
 // Every run connects to MySQL at its start (the company code is read there), so the
 // installation's SQL side is on the test server (tools/mariadb.sh; MORVENTO_MYSQL_* set).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +187,7 @@ void RunStatement(benchmark::State& state, int customer, const char* desde, cons
       << R"(", "desde": ")" << desde << R"(", "hasta": ")" << hasta
       << R"(", "suc": "00", "pv": "5120"})";
   std::size_t lines = 0;
+  double child_cpu_seconds = 0;
   for (auto _ : state) {
     pid_t pid = fork();
     if (pid == 0) {
@@ -193,7 +196,10 @@ void RunStatement(benchmark::State& state, int customer, const char* desde, cons
       _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    child_cpu_seconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("run failed");
     std::ifstream answer(folder / "res_bench.json", std::ios::binary);
     lines = 0;
@@ -201,6 +207,10 @@ void RunStatement(benchmark::State& state, int customer, const char* desde, cons
     if (lines == 0) state.SkipWithError("empty statement: the run did not answer");
   }
   state.counters["lines"] = static_cast<double>(lines);
+  // The run's own processor time (user and system), steadier than the wall time on a busy
+  // machine.
+  state.counters["run_cpu_ms"] =
+      1000 * child_cpu_seconds / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 
 void BM_Statement10Documents(benchmark::State& state) {
