@@ -41,13 +41,10 @@ TEST_F(UserNamesTest, NamesByUserNumber) {
     std::string name;
   };
   const Case cases[] = {
-      {"01", "Administrador                 "},
-      {"010", "Cajero de la tarde            "},
+      {"01", "Administrador                 "},  {"010", "Cajero de la tarde            "},
       {"0'1", "Comillas                      "},  // a quote is part of the code
-      {"02", "Un nombre de usuario de mas de"},
-      {"0", std::string(30, ' ')},  // no prefix match
-      {"' OR '1'='1", std::string(30, ' ')},
-      {"", std::string(30, ' ')},
+      {"02", "Un nombre de usuario de mas de"},  {"0", std::string(30, ' ')},  // no prefix match
+      {"' OR '1'='1", std::string(30, ' ')},     {"", std::string(30, ' ')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.user);
