@@ -63,9 +63,15 @@ ask() {
 
 ask browse '{"action": "browse", "folder": "Ventas", "table": "Clientes", "orden": "CliCod", "fields": ["CCOD", "CRASO", "CIVA"], "filter": "CIVA = \"I\" .AND. CCOD <= \"0000020\""}'
 ask medavalor '{"action": "medavalor", "folder": "Ventas", "table": "Clientes", "orden": "CliCod", "fields": ["CRASO", "CIVA"], "find": "0000003", "lon": null}'
+ask unknown '{"action": "Browse"}'
+# The dashboard queries of the function action (the history ends on 2026-03-31).
+ask saldos '{"action": "function", "name": "SaldoEmpleados", "user": "01", "numemp": "001", "suc": "00", "pv": "0001"}'
+ask ranking '{"action": "function", "name": "RankinDeVentas", "desde": "2026-03-01", "hasta": "2026-03-31", "user": "01", "numemp": "001", "suc": "00", "pv": "5120"}'
+ask ventas '{"action": "function", "name": "PagosxVenta", "desde": "2026-03-01", "hasta": "2026-03-31", "user": "01", "numemp": "001", "suc": "00", "pv": "5120"}'
+ask cobranzas '{"action": "function", "name": "CobranzasxVenta", "desde": "2026-03-01", "hasta": "2026-03-31", "user": "01", "numemp": "001", "suc": "00", "pv": "5120"}'
+# The account statement of a customer in dollars, and the collections of branch 01.
 ask statement '{"action": "function", "name": "extractoCliente", "codigo": "0000851", "desde": "2026-01-01", "hasta": "2026-03-31", "suc": "00", "pv": "5120", "numemp": "001"}'
 ask collections '{"action": "function", "name": "cobranzasEfectuadas", "desde": "2026-03-01", "hasta": "2026-03-10", "suc": "01", "pv": "0003"}'
-ask unknown '{"action": "Browse"}'
 
 echo "== log ($run/Morvento.Log)"
 iconv -f WINDOWS-1252 -t UTF-8 "$run/Morvento.Log" || true
