@@ -306,18 +306,23 @@ void ExtractoCliente(RunContext& run, const StatementRequest& request, std::stri
     tables::Cerrar(run);
     return;
   }
-  const std::optional<std::string> customer = StoredCode(t->facturas, "FCLI", request.codigo);
-  if (customer) {
-    try {
+  // An empty code, or one longer than the customer field, names no customer: no documents.
+  bool filled = false;
+  try {
+    const std::optional<std::string> customer = StoredCode(t->facturas, "FCLI", request.codigo);
+    if (customer) {
       const CustomerCurrency currency = FindCustomerCurrency(*t, request.codigo);
       CreaExtra2(run, *t, *customer, currency, from, to);
       IndexWorkTable(t->extracto);
-    } catch (const std::exception&) {
-      run.Log(kLogStatementFill);
-      answer = entry_answer;
-      tables::Cerrar(run);
-      return;
+      filled = true;
     }
+  } catch (const std::exception&) {
+    run.Log(kLogStatementFill);
+    answer = entry_answer;
+    tables::Cerrar(run);
+    return;
+  }
+  if (filled) {
     try {
       answer = StatementLines(t->extracto);
     } catch (const std::exception&) {
