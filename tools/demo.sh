@@ -39,6 +39,7 @@ admin=(mariadb --socket="$MORVENTO_MYSQL_SOCKET" -uroot -p"$MORVENTO_MYSQL_PASSW
 "${admin[@]}" "$database" < "$root/tools/demo/demo_mysql.sql"
 "${admin[@]}" "$database" < "$root/tools/demo/demo_queries.sql"
 "${admin[@]}" "$database" < "$root/tools/demo/demo_orders.sql"
+"${admin[@]}" "$database" < "$root/tools/demo/demo_statement.sql"
 for host in localhost %; do
   "${admin[@]}" -e "GRANT CREATE, ALTER, UPDATE, DELETE, DROP, EXECUTE, INSERT, INDEX, LOCK TABLES,
     SELECT, SHOW DATABASES, CREATE TEMPORARY TABLES ON *.* TO 'kmx_root'@'$host'
@@ -74,6 +75,9 @@ ask order '{"action": "function", "name": "savePedido", "carrito": "web-1001", "
 ask quotation '{"action": "function", "name": "saveSoliPres", "carrito": "web-1002", "suc": null, "pv": null, "user": "02", "cliente": "0000401", "subtotal": 0, "items": [{"codigo": "0100001", "cantidad": 5, "precio": 0}]}'
 ask enablement '{"action": "function", "name": "HabilOnLine", "result": "Aprobar", "id": "26", "suc": null, "pv": null, "user": "01"}'
 ask password '{"action": "passHpv", "value": "demo24"}'
+# The account statement of a customer in dollars, and the collections of branch 01.
+ask statement '{"action": "function", "name": "extractoCliente", "codigo": "0000851", "desde": "2026-01-01", "hasta": "2026-03-31", "suc": "00", "pv": "5120", "numemp": "001"}'
+ask collections '{"action": "function", "name": "cobranzasEfectuadas", "desde": "2026-03-01", "hasta": "2026-03-10", "suc": "01", "pv": "0003"}'
 
 echo "== log ($run/Morvento.Log)"
 iconv -f WINDOWS-1252 -t UTF-8 "$run/Morvento.Log" || true

@@ -3,6 +3,7 @@
 #include "business/public_values.h"
 #include "request/branch_totals.h"
 #include "request/remote_enablement.h"
+#include "request/report_functions.h"
 #include "request/sales_ranking.h"
 #include "request/save_order.h"
 #include "request/save_quotation.h"
@@ -19,9 +20,9 @@ namespace {
 // any other keyword it begins with.
 // clang-format off
 constexpr FunctionEntry kFunctions[] = {
-    {"extractoCliente", nullptr},
+    {"extractoCliente", ExtractoClienteFunction},
     {"generaPDF", nullptr},
-    {"cobranzasEfectuadas", nullptr},
+    {"cobranzasEfectuadas", CobranzasEfectuadasFunction},
     {"savePedido", GeneraPedidoNew},
     {"saveSoliPres", GeneraSoliPresNew},
     {"HabilOnLine", HabilOnLine},

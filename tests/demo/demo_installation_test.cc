@@ -12,6 +12,7 @@
 #include "demo_data.h"
 #include "demo_random.h"
 #include "demo_schema.h"
+#include "demo_statement.h"
 #include "demo_writer.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -117,10 +118,10 @@ TEST_F(DemoInstallationTest, EveryTableHasItsFieldsAndRecords) {
 TEST_F(DemoInstallationTest, BigTablesHoldThousandsOfRecords) {
   EXPECT_GT(Open("Ventas\\Facturas")->record_count(), 3000u);
   EXPECT_GT(Open("Ventas\\RenFac")->record_count(), 8000u);
-  // The generated masters, and the fixed customers and article of the dashboard queries and
-  // of the web orders.
+  // The generated masters, and the fixed customers and article of the dashboard queries, of
+  // the web orders and of the account statement.
   EXPECT_EQ(Open("Ventas\\Clientes")->record_count(),
-            static_cast<std::uint32_t>(kDemoCustomers + 4));
+            static_cast<std::uint32_t>(kDemoCustomers + 4 + kStatementCustomers));
   EXPECT_EQ(Open("Stock\\Articulo")->record_count(), 601u);
 }
 

@@ -437,7 +437,7 @@ TEST_F(FunctionQueriesTest, NamesAreCaseSensitivePrefixesAndOthersGetTheDefaultA
       {"\"name\": \"RankinDeVentasXYZ\", ", ExpectedRanking(v, kMarch)},
       {"\"name\": \"PagosxVentas\", ", ExpectedSales(v, kMarch)},
       {"\"name\": \"rankinDeVentas\", ", kDefault},
-      {"\"name\": \"extractoCliente\", ", kDefault},
+      {"\"name\": \"ExtractoCliente\", ", kDefault},
       {"\"name\": 12, ", kDefault},
       {"", kDefault},
   };

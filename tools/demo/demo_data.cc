@@ -10,6 +10,7 @@
 #include "demo_queries.h"
 #include "demo_random.h"
 #include "demo_schema.h"
+#include "demo_statement.h"
 #include "xbase/text.h"
 
 namespace morvento::demo {
@@ -321,6 +322,7 @@ DemoRows GenerateDemoRows(const std::string& data_folder) {
   AddEnablementRequests(random, masters, rows);
   AddQueryRows(rows);
   AddOrderRows(rows);
+  AddStatementRows(rows);
   return rows;
 }
 
