@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "documents/invoice/invoice_assembly.h"
+#include "documents/receipt/receipt_assembly.h"
 #include "json/json_text.h"
 #include "platform/ini_file.h"
 #include "reports/document_tables.h"
@@ -44,6 +45,7 @@ constexpr DocumentKind kDocumentKinds[] = {
     {"NC", &documents::invoice::PdfXCompro},
     {"ND", &documents::invoice::PdfXCompro},
     {"L", &documents::invoice::PdfXCompro},
+    {"RE", &documents::receipt::GeneraPdfRecPel},
 };
 
 std::string ErrorAnswer(std::string_view message) {

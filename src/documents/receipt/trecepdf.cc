@@ -117,16 +117,25 @@ std::string TRecEPdf::ClaimFileName(const std::string& directory) {
 }
 
 void TRecEPdf::Generate(const std::string& directory) {
-  cNombre = ClaimFileName(directory);
-  full_path_ = WithSeparator(directory) + cNombre;
-  ClaimedFile claimed(*env_.pdf.file_system, full_path_);
-  doc_ = std::make_unique<pdf::TPDFDoc>(env_.pdf, WithSeparator(directory));
-  if (!doc_->StartDoc(cNombre)) throw ReceiptError(doc_->error());
+  const std::string name = ClaimFileName(directory);
+  const std::string path = WithSeparator(directory) + name;
+  ClaimedFile claimed(*env_.pdf.file_system, path);
+  WriteTo(path);
+  cNombre = name;
+  claimed.Keep();
+}
+
+void TRecEPdf::WriteTo(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  doc_ = std::make_unique<pdf::TPDFDoc>(env_.pdf, folder);
+  if (!doc_->StartDoc(name)) throw ReceiptError(doc_->error());
   const int copies = std::max(1, oParams.Copias);
   for (copy_ = 1; copy_ <= copies; ++copy_) WriteCopy();
   doc_->EndDoc();
   doc_.reset();
-  claimed.Keep();
+  full_path_ = path;
 }
 
 void TRecEPdf::WriteCopy() {

@@ -62,6 +62,9 @@ class TRecEPdf {
   // never write into one file. Afterwards `cNombre` holds the name; a failure removes the file
   // and raises ReceiptError.
   void Generate(const std::string& directory);
+  // Writes the PDF into `path`, a file the caller has created for it (its content is
+  // replaced). Raises ReceiptError, or PlatformError when a write fails.
+  void WriteTo(const std::string& path);
   // The full path of the file Generate wrote.
   const std::string& FullPath() const { return full_path_; }
 
