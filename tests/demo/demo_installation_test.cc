@@ -117,7 +117,9 @@ TEST_F(DemoInstallationTest, EveryTableHasItsFieldsAndRecords) {
 TEST_F(DemoInstallationTest, BigTablesHoldThousandsOfRecords) {
   EXPECT_GT(Open("Ventas\\Facturas")->record_count(), 3000u);
   EXPECT_GT(Open("Ventas\\RenFac")->record_count(), 8000u);
-  EXPECT_EQ(Open("Ventas\\Clientes")->record_count(), static_cast<std::uint32_t>(kDemoCustomers));
+  // The generated customers and the one of the demo receipts with a two-line name.
+  EXPECT_EQ(Open("Ventas\\Clientes")->record_count(),
+            static_cast<std::uint32_t>(kDemoCustomers) + 1);
   EXPECT_EQ(Open("Stock\\Articulo")->record_count(), 600u);
 }
 

@@ -6,6 +6,7 @@
 
 #include "demo_masters.h"
 #include "demo_random.h"
+#include "demo_receipts.h"
 #include "demo_schema.h"
 #include "xbase/text.h"
 
@@ -316,6 +317,7 @@ DemoRows GenerateDemoRows(const std::string& data_folder) {
   AddDeposits(random, masters, rows);
   AddSalesParameters(AddOrders(random, masters, rows), rows);
   AddEnablementRequests(random, masters, rows);
+  AddReceiptRows(rows);
   return rows;
 }
 
