@@ -30,12 +30,17 @@ class HelperTable {
   // The table's work area, or nullptr when unavailable. Selecting it is the caller's business.
   xbase::WorkArea* area() const { return area_; }
   bool opened_here() const { return opened_here_; }
+  // The dataset over the table, for writes that must reach the MySQL mirror: the one opened
+  // here, or the caller's variable of that name while it is open; nullptr otherwise.
+  std::shared_ptr<sql::Dataset> dataset() const;
 
  private:
   tables::RunContext& run_;
   int previous_area_;
   std::shared_ptr<sql::Dataset> previous_active_;
   std::string alias_;
+  std::shared_ptr<sql::Dataset> previous_variable_;
+  std::shared_ptr<sql::Dataset> dataset_;  // the dataset NAMEFILE made here, if any
   bool opened_here_ = false;
   xbase::WorkArea* area_ = nullptr;
 };
@@ -54,6 +59,11 @@ class KeepPosition {
   std::uint32_t record_;
   bool at_end_;
 };
+
+// Finds the record whose text field `field` equals `key` (trailing blanks aside): a seek in
+// `tag` when the table has it, else a scan in natural order. The order is left on `tag`.
+bool FindByKey(xbase::WorkArea& area, std::string_view tag, std::string_view field,
+               std::string_view key);
 
 }  // namespace morvento::business
 
