@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -91,6 +93,16 @@ class RunContext {
 
   BatchAnswers& batch_answers() { return batch_answers_; }
 
+  // Typed run-wide values of the layers built on this one (the business values of the function
+  // actions): one object per type, default-built on first use, living as long as the run. A
+  // test sets them through the same reference.
+  template <class Values>
+  Values& Extension() {
+    std::shared_ptr<void>& slot = extensions_[std::type_index(typeid(Values))];
+    if (!slot) slot = std::make_shared<Values>();
+    return *static_cast<Values*>(slot.get());
+  }
+
   // The SQL layer of the run: the catalogue and the shared connection `SQLDATASOURCE`. Empty
   // until the start-up connects (or a test puts its own in).
   sql::SqlContext* sql() { return sql_.get(); }
@@ -120,6 +132,7 @@ class RunContext {
   std::unique_ptr<sql::SqlContext> sql_;
   std::vector<std::unique_ptr<sql::SqlDataSource>> clones_;
   std::map<std::string, std::shared_ptr<sql::Dataset>, std::less<>> table_variables_;
+  std::map<std::type_index, std::shared_ptr<void>> extensions_;
 };
 
 }  // namespace morvento::tables
