@@ -50,6 +50,12 @@ HelperTable::~HelperTable() {
   run_.areas().Select(previous_area_);
 }
 
+std::shared_ptr<sql::Dataset> HelperTable::dataset() const {
+  if (opened_here_) return dataset_;
+  std::shared_ptr<sql::Dataset> callers = run_.TableVariable(alias_);
+  return callers != nullptr && callers->IsOpen() ? callers : nullptr;
+}
+
 KeepPosition::KeepPosition(xbase::WorkArea& area)
     : area_(area), order_(area.OrdNumber()), record_(area.RecNo()), at_end_(area.Eof()) {}
 

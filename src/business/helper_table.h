@@ -30,6 +30,9 @@ class HelperTable {
   // The table's work area, or nullptr when unavailable. Selecting it is the caller's business.
   xbase::WorkArea* area() const { return area_; }
   bool opened_here() const { return opened_here_; }
+  // The dataset over the table, for writes that must reach the MySQL mirror: the one opened
+  // here, or the caller's variable of that name while it is open; nullptr otherwise.
+  std::shared_ptr<sql::Dataset> dataset() const;
 
  private:
   tables::RunContext& run_;
