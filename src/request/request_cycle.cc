@@ -4,6 +4,7 @@
 #include "platform/append.h"
 #include "platform/ini_file.h"
 #include "request/action_browse.h"
+#include "request/action_function.h"
 #include "request/action_medavalor.h"
 #include "request/fixed_texts.h"
 #include "request/response_path.h"
@@ -95,9 +96,12 @@ void Dispatch(RequestState& state) {
     ActionBrowse(state);
   } else if (is("add") || is("delete") || is("update")) {
     // Recognised, never implemented: the default answer says the process did not run.
-  } else if (is("function") || is("passHpv")) {
-    // The business functions and the password check are not part of this program yet; the
-    // default answer tells the client that nothing ran.
+  } else if (is("function")) {
+    StepScope step(state.trail, "ACTIONFUNCTION");
+    ActionFunction(state);
+  } else if (is("passHpv")) {
+    // The password check is not part of this program yet; the default answer tells the
+    // client that nothing ran.
   } else {
     state.answer = kAnswerUnknownCommand;
   }

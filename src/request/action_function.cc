@@ -1,0 +1,60 @@
+#include "request/action_function.h"
+
+#include "tables/table_opener.h"
+#include "xbase/text.h"
+
+namespace morvento::request {
+
+namespace {
+
+// One line per business function; the order is the order names are tried, so a keyword
+// must come before any other keyword it begins with.
+constexpr FunctionEntry kFunctions[] = {
+    {"extractoCliente", nullptr}, {"generaPDF", nullptr},       {"cobranzasEfectuadas", nullptr},
+    {"savePedido", nullptr},      {"saveSoliPres", nullptr},    {"HabilOnLine", nullptr},
+    {"PagosxVenta", nullptr},     {"CobranzasxVenta", nullptr}, {"RankinDeVentas", nullptr},
+    {"SaldoEmpleados", nullptr},
+};
+
+// CERRAR when the handler leaves, also by an error: the run's temporary tables never stay
+// behind in GTemp.
+class CloseTablesOnExit {
+ public:
+  explicit CloseTablesOnExit(tables::RunContext& run) : run_(run) {}
+  ~CloseTablesOnExit() {
+    try {
+      tables::Cerrar(run_);
+    } catch (...) {
+      // Closing is the last thing the run does with its tables; a failure here must not
+      // hide the handler's own error.
+    }
+  }
+  CloseTablesOnExit(const CloseTablesOnExit&) = delete;
+  CloseTablesOnExit& operator=(const CloseTablesOnExit&) = delete;
+
+ private:
+  tables::RunContext& run_;
+};
+
+}  // namespace
+
+std::span<const FunctionEntry> FunctionTable() { return kFunctions; }
+
+const FunctionEntry* FindFunction(std::string_view name) {
+  for (const FunctionEntry& entry : kFunctions) {
+    if (xbase::TextMatches(name, entry.keyword)) return &entry;
+  }
+  return nullptr;
+}
+
+void ActionFunction(RequestState& state) {
+  const xbase::Structure::Member* name = state.request->Find("name");
+  if (name == nullptr || !name->value.is_character()) return;
+  const FunctionEntry* entry = FindFunction(name->value.text());
+  if (entry == nullptr || entry->handler == nullptr) return;
+  CloseTablesOnExit close_tables(state.run);
+  StepScope step(state.trail, std::string(entry->keyword));
+  entry->handler(state);
+}
+
+}  // namespace morvento::request
