@@ -117,10 +117,11 @@ TEST_F(DemoInstallationTest, EveryTableHasItsFieldsAndRecords) {
 TEST_F(DemoInstallationTest, BigTablesHoldThousandsOfRecords) {
   EXPECT_GT(Open("Ventas\\Facturas")->record_count(), 3000u);
   EXPECT_GT(Open("Ventas\\RenFac")->record_count(), 8000u);
-  // The generated customers and the one of the demo receipts with a two-line name.
+  // The generated masters, the fixed customers and article of the dashboard queries, and the
+  // customer of the demo receipts with a two-line name.
   EXPECT_EQ(Open("Ventas\\Clientes")->record_count(),
-            static_cast<std::uint32_t>(kDemoCustomers) + 1);
-  EXPECT_EQ(Open("Stock\\Articulo")->record_count(), 600u);
+            static_cast<std::uint32_t>(kDemoCustomers + 3));
+  EXPECT_EQ(Open("Stock\\Articulo")->record_count(), 601u);
 }
 
 TEST_F(DemoInstallationTest, EveryTagHoldsEachRecordWithItsKeyInOrder) {

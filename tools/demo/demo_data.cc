@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "demo_masters.h"
+#include "demo_queries.h"
 #include "demo_random.h"
 #include "demo_receipts.h"
 #include "demo_schema.h"
@@ -317,6 +318,7 @@ DemoRows GenerateDemoRows(const std::string& data_folder) {
   AddDeposits(random, masters, rows);
   AddSalesParameters(AddOrders(random, masters, rows), rows);
   AddEnablementRequests(random, masters, rows);
+  AddQueryRows(rows);
   AddReceiptRows(rows);
   return rows;
 }
