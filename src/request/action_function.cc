@@ -1,5 +1,6 @@
 #include "request/action_function.h"
 
+#include "request/function_genera_pdf.h"
 #include "tables/table_opener.h"
 #include "xbase/text.h"
 
@@ -10,10 +11,11 @@ namespace {
 // One line per business function; the order is the order names are tried, so a keyword
 // must come before any other keyword it begins with.
 constexpr FunctionEntry kFunctions[] = {
-    {"extractoCliente", nullptr}, {"generaPDF", nullptr},       {"cobranzasEfectuadas", nullptr},
-    {"savePedido", nullptr},      {"saveSoliPres", nullptr},    {"HabilOnLine", nullptr},
-    {"PagosxVenta", nullptr},     {"CobranzasxVenta", nullptr}, {"RankinDeVentas", nullptr},
-    {"SaldoEmpleados", nullptr},
+    {"extractoCliente", nullptr},     {"generaPDF", &FunctionGeneraPdf},
+    {"cobranzasEfectuadas", nullptr}, {"savePedido", nullptr},
+    {"saveSoliPres", nullptr},        {"HabilOnLine", nullptr},
+    {"PagosxVenta", nullptr},         {"CobranzasxVenta", nullptr},
+    {"RankinDeVentas", nullptr},      {"SaldoEmpleados", nullptr},
 };
 
 // CERRAR when the handler leaves, also by an error: the run's temporary tables never stay
