@@ -13,7 +13,7 @@ namespace morvento::business {
 // `quote` empty doubles backslashes only.
 std::string Alfq(std::string_view text, std::string_view quote = {});  // ALFQ
 // Values other than texts come back unchanged.
-xbase::Value Alfq(const xbase::Value& value, std::string_view quote = {});
+xbase::Value AlfqValue(const xbase::Value& value, std::string_view quote = {});
 
 }  // namespace morvento::business
 
