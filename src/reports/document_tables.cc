@@ -44,6 +44,7 @@ constexpr DocumentTable kDocumentTables[] = {
     {"Ventas\\Vendedor", "VenCod"},
     {"Caja\\Tarjetas", "TarCod"},
     {"Ventas\\HisRemi", "Hiscod"},
+    {"Principa\\Sucursal", "SucuCod"},
 };
 
 constexpr std::string_view kDefaultDesignBranch = "00";

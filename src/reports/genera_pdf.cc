@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "business/tax_rates.h"
 #include "documents/invoice/invoice_assembly.h"
 #include "documents/receipt/receipt_assembly.h"
 #include "json/json_text.h"
@@ -84,6 +85,17 @@ bool LooksComplete(std::string_view pdf) {
   return pdf.starts_with("%PDF-") && eof != std::string_view::npos && pdf.size() - eof <= 8;
 }
 
+// CONIVA: the company's VAT condition (Principa\Parametr), or the voucher branch's own.
+void SetVatCondition(RunContext& run) {
+  std::string coniva;
+  const auto parameters = run.TableVariable("PARAMETR");
+  if (parameters && !parameters->Eof() && parameters->ValidField("PIVA")) {
+    coniva = parameters->Field("PIVA").text();
+  }
+  business::CheckIvaXSuc(run, coniva);
+  run.SetValue("CONIVA", xbase::Value(coniva));
+}
+
 std::string ProduceAnswer(RunContext& run, const std::string& key) {
   const auto facturas = run.TableVariable("FACTURAS");
   if (!facturas) throw std::runtime_error("Ventas\\Facturas no esta abierta");
@@ -99,6 +111,7 @@ std::string ProduceAnswer(RunContext& run, const std::string& key) {
   }
   const std::string number = facturas->Field("FNUM").text();
   BranchScope branch(run, key.substr(0, kBranchWidth), number.substr(0, kPointOfSaleWidth));
+  SetVatCondition(run);
   documents::RunFolder folder(run.fs(), run.WorkingFile("GTemp"));
   const documents::ProducedDocument document = step(run, key, folder);
   const std::optional<std::string> bytes = platform::ReadWholeFile(document.path);

@@ -2,6 +2,7 @@
 
 #include "business/public_values.h"
 #include "request/branch_totals.h"
+#include "request/function_genera_pdf.h"
 #include "request/sales_ranking.h"
 #include "request/staff_balances.h"
 #include "tables/table_opener.h"
@@ -17,7 +18,7 @@ namespace {
 // clang-format off
 constexpr FunctionEntry kFunctions[] = {
     {"extractoCliente", nullptr},
-    {"generaPDF", nullptr},
+    {"generaPDF", &FunctionGeneraPdf},
     {"cobranzasEfectuadas", nullptr},
     {"savePedido", nullptr},
     {"saveSoliPres", nullptr},

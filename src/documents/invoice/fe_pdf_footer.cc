@@ -106,7 +106,8 @@ void TFEPdf::DrawTotals() {
       {"SubTotal ", t.Total - t.Percep - t.OtPercep, 80,
        oCompro.Tipo == "B" && (t.Percep != 0 || t.OtPercep != 0)},
       {"Ot. Percep", t.OtPercep, 55, true},
-      {t.ProvPer + xbase::FormatNumberComma(t.PorcPer, 5, 2) + "%", t.Percep, 55, true},
+      {t.ProvPer + xbase::PadLeft(xbase::FormatNumberComma(t.PorcPer, 5, 2), 5) + "%", t.Percep, 55,
+       true},
       {"Percep.IVA", t.PercepIva, 55, true},
   };
   const bool huge = t.Total > kHugeTotal;

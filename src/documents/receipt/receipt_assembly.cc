@@ -5,7 +5,6 @@
 
 #include "business/company_identity.h"
 #include "business/helper_table.h"
-#include "business/tax_rates.h"
 #include "business/user_names.h"
 #include "documents/receipt/tipo_plata.h"
 #include "tables/medavalore.h"
@@ -110,20 +109,10 @@ ReceiptCustomer CustomerOf(RunContext& run, sql::Dataset& customers) {
   return c;
 }
 
-// CONIVA: the issuer's VAT condition, the company's (`PIVA`), or its branch's when the branch
-// has its own (CHECKIVAXSUC).
+// CONIVA: the issuer's VAT condition, as the caller has set it for the receipt's branch.
 std::string IssuerVatCondition(RunContext& run) {
-  std::string coniva;
-  Value published;
-  if (run.ReadValue("CONIVA", published)) {
-    coniva = AsText(published);
-  } else if (auto parameters = run.TableVariable("PARAMETR")) {
-    parameters->GoTop();
-    if (!parameters->Eof()) coniva = AsText(parameters->Field("PIVA"));
-  }
-  business::HelperTable branches(run, "Principa\\Sucursal");
-  business::CheckIvaXSuc(run, coniva);
-  return coniva;
+  Value coniva;
+  return run.ReadValue("CONIVA", coniva) ? AsText(coniva) : std::string();
 }
 
 void AddLegends(RunContext& run, TRecEPdf& receipt, const std::string& code) {

@@ -7,7 +7,8 @@
 // are not.
 //
 // The caller has also made `SUC` the branch of the receipt's code and `PV` the point of sale
-// of its number, so that the receipt carries its own branch's design and issuer data.
+// of its number, so that the receipt carries its own branch's design and issuer data, and set
+// `CONIVA` to that branch's VAT condition.
 #ifndef MORVENTO_DOCUMENTS_RECEIPT_RECEIPT_ASSEMBLY_H_
 #define MORVENTO_DOCUMENTS_RECEIPT_RECEIPT_ASSEMBLY_H_
 
