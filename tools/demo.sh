@@ -12,7 +12,7 @@ run=$root/demo/run
 
 # shellcheck source=tools/packages.sh
 source "$root/tools/packages.sh"
-install_packages "${MORVENTO_BUILD_PACKAGES[@]}" mariadb-server mariadb-client
+install_packages "${MORVENTO_BUILD_PACKAGES[@]}" mariadb-server mariadb-client qpdf
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVENTO_TESTS=OFF \
   -DMORVENTO_BENCH=OFF >/dev/null
@@ -63,6 +63,20 @@ ask() {
 ask browse '{"action": "browse", "folder": "Ventas", "table": "Clientes", "orden": "CliCod", "fields": ["CCOD", "CRASO", "CIVA"], "filter": "CIVA = \"I\" .AND. CCOD <= \"0000020\""}'
 ask medavalor '{"action": "medavalor", "folder": "Ventas", "table": "Clientes", "orden": "CliCod", "fields": ["CRASO", "CIVA"], "find": "0000003", "lon": null}'
 ask unknown '{"action": "Browse"}'
+
+# A receipt as PDF (20 values of every kind, two pages): the answer carries the file as Base64;
+# it is shown shortened, decoded into demo/run/recibo.pdf and checked with qpdf.
+receipt=$(printf '00RDEMO1' | base64)
+printf '{"action": "function", "name": "generaPDF", "codigo": "%s"}' "$receipt" \
+  > "$run/intercambio/pos_recibo.json"
+echo "== request recibo"
+cat "$run/intercambio/pos_recibo.json"; echo
+(cd "$run" && "$build/morvento" intercambio/pos_recibo.json) || echo "(exit status $?)"
+echo "== answer (hashPdf shortened)"
+sed -E 's/("hashPdf": ")(.{60})[^"]*"/\1\2..."/' "$run/intercambio/res_recibo.json" | iconv -f WINDOWS-1252 -t UTF-8
+sed -nE 's/.*"hashPdf": "([^"]*)".*/\1/p' "$run/intercambio/res_recibo.json" | base64 -d > "$run/recibo.pdf"
+echo "== qpdf --check demo/run/recibo.pdf ($(stat -c %s "$run/recibo.pdf") bytes)"
+qpdf --check "$run/recibo.pdf" || echo "(qpdf exit status $?)"
 
 echo "== log ($run/Morvento.Log)"
 iconv -f WINDOWS-1252 -t UTF-8 "$run/Morvento.Log" || true
