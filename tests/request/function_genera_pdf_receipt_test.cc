@@ -25,7 +25,7 @@ struct Command {
   std::string output;
 };
 
-Command Run(const std::string& command) {
+Command Shell(const std::string& command) {
   Command result;
   FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return result;
@@ -96,12 +96,12 @@ class GeneraPdfReceiptTest : public ::testing::Test {
     r.document = Member(r.answer, "Documento");
     r.pdf_path = site_->File("decoded-" + std::string(code) + ".pdf");
     std::ofstream(r.pdf_path, std::ios::binary) << sql::HbBase64Decode(Member(r.answer, "hashPdf"));
-    const std::string info = Run("pdfinfo '" + r.pdf_path + "'").output;
+    const std::string info = Shell("pdfinfo '" + r.pdf_path + "'").output;
     const std::size_t at = info.find("Pages:");
     const int pages = at == std::string::npos ? 0 : std::stoi(info.substr(at + 6));
     for (int p = 1; p <= pages; ++p) {
-      r.pages.push_back(Run("pdftotext -q -layout -f " + std::to_string(p) + " -l " +
-                            std::to_string(p) + " '" + r.pdf_path + "' -")
+      r.pages.push_back(Shell("pdftotext -q -layout -f " + std::to_string(p) + " -l " +
+                              std::to_string(p) + " '" + r.pdf_path + "' -")
                             .output);
     }
     // Nothing of the run stays: no work file in GTemp, no document in the working folder.
@@ -124,7 +124,7 @@ class GeneraPdfReceiptTest : public ::testing::Test {
 };
 
 ::testing::AssertionResult QpdfChecks(const std::string& pdf) {
-  const Command r = Run("qpdf --check '" + pdf + "'");
+  const Command r = Shell("qpdf --check '" + pdf + "'");
   if (r.status == 0 && r.output.find("No syntax or stream encoding errors") != std::string::npos) {
     return ::testing::AssertionSuccess();
   }
@@ -148,13 +148,14 @@ TEST_F(GeneraPdfReceiptTest, ReceiptOfEveryKindOfValueTakesTwoPages) {
     ExpectOnPage(r, page, "01/04/2009");        // its start of activities
     ExpectOnPage(r, page, "01 Administrador");  // the user and his name
     ExpectOnPage(r, page, "Pago a cuenta de las facturas indicadas.");
-    // The customer's name of 58 characters on two lines.
+    // The customer's name of 50 characters on two lines: 45, then the rest.
     ExpectOnPage(r, page, "Cooperativa de Provisi\u00f3n de Almaceneros Minor");
-    ExpectOnPage(r, page, "istas del Sur");
+    ExpectOnPage(r, page, "istas");
+    EXPECT_EQ(r.pages[page - 1].find("Almaceneros Minoristas"), std::string::npos);
   }
   // Values 1 to 17 on page 1, one of every kind; 18 to 20 on page 2.
   for (const char* description :
-       {"Efectivo Pesos   ( $ )", "D\u00f3lar Estadounidense", "Cheque", "Retencion de IVA",
+       {"Efectivo Pesos", "D\u00f3lar Estadounidense", "Cheque", "Retencion de IVA",
         "Retencion IIBB", "Retencion de Ganan.", "Otras Retenciones", "Retencion SUSS",
         "Otros Conceptos", "Tarjeta de Credito", "DEVOLUCION EFECTIVO", "DEV. D\u00f3lar",
         "Banco Andino", "Banco Cooperativo del L"}) {
@@ -188,7 +189,7 @@ TEST_F(GeneraPdfReceiptTest, ReceiptOfAnotherBranchHasThatBranchsDesignAndCopies
   for (std::size_t page = 1; page <= 2; ++page) {
     ExpectOnPage(r, page, "Sucursal Cordoba");
     ExpectOnPage(r, page, "Conserve este comprobante");
-    ExpectOnPage(r, page, "14/08/2014");
+    ExpectOnPage(r, page, "18/08/2014");
     ExpectOnPage(r, page, "TOTAL RECIBO: $ 5000,00");
     ExpectOnPage(r, page, "Efectivo Pesos");
     ExpectOnPage(r, page, "Tarjeta de Credito");

@@ -50,7 +50,7 @@ void AddLongNamedCustomer(DemoRows& rows) {
   const std::string locality = TextOf(rows.Of("Principa\\Localida").front(), "LCOD");
   rows.Append("Ventas\\Clientes")
       .Set("CCOD", kLongNameCustomer)
-      .Set("CRASO", "Cooperativa de Provisión de Almaceneros Minoristas del Sur"_cp1252)
+      .Set("CRASO", "Cooperativa de Provisión de Almaceneros Minoristas"_cp1252)
       .Set("CDIR", "Av. Colón 1234"_cp1252)
       .Set("CLOC", locality)
       .Set("CCP", "5000")

@@ -10,7 +10,7 @@
 
 namespace morvento::demo {
 
-// A customer whose name (58 characters) takes two lines on a receipt.
+// A customer whose name (50 characters, the whole field) takes two lines on a receipt.
 inline constexpr std::string_view kLongNameCustomer = "0000901";
 // Branch 00: 20 values of every kind (two pages), six imputations, legends.
 inline constexpr std::string_view kEveryKindReceipt = "00RDEMO1";
