@@ -198,6 +198,21 @@ TEST_F(GeneraPdfReceiptTest, ReceiptOfAnotherBranchHasThatBranchsDesignAndCopies
   EXPECT_EQ(r.pages[0].find("Casa central"), std::string::npos);
 }
 
+TEST_F(GeneraPdfReceiptTest, BranchWithoutDesignGetsTheDefaultOne) {
+  ASSERT_TRUE(site_->RunSql("CREATE TABLE RECDESIG_KEPT AS SELECT * FROM VENTAS_RECDESIG"));
+  ASSERT_TRUE(site_->RunSql("DELETE FROM VENTAS_RECDESIG WHERE PSuc='01'"));
+  const ReceiptAnswer r = Ask(demo::kOtherBranchReceipt);
+  ASSERT_TRUE(site_->RunSql("DELETE FROM VENTAS_RECDESIG"));
+  ASSERT_TRUE(site_->RunSql("INSERT INTO VENTAS_RECDESIG SELECT * FROM RECDESIG_KEPT"));
+  ASSERT_TRUE(site_->RunSql("DROP TABLE RECDESIG_KEPT"));
+  ASSERT_TRUE(QpdfChecks(r.pdf_path));
+  ASSERT_EQ(r.pages.size(), 1u) << "one copy";
+  ExpectOnPage(r, 1, "ORIGINAL");
+  ExpectOnPage(r, 1, "TOTAL RECIBO: $ 5000,00");
+  EXPECT_EQ(r.pages[0].find("Sucursal Cordoba"), std::string::npos);
+  EXPECT_EQ(r.pages[0].find("Casa central"), std::string::npos) << "not another branch's design";
+}
+
 TEST_F(GeneraPdfReceiptTest, ImputationsLongerThanAPageContinueOnTheNext) {
   const ReceiptAnswer r = Ask(demo::kManyImputationsReceipt);
   ASSERT_TRUE(QpdfChecks(r.pdf_path));

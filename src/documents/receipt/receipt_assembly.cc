@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "business/company_identity.h"
-#include "business/helper_table.h"
 #include "business/user_names.h"
 #include "documents/receipt/tipo_plata.h"
 #include "tables/medavalore.h"
