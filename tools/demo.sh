@@ -63,6 +63,11 @@ ask() {
 ask browse '{"action": "browse", "folder": "Ventas", "table": "Clientes", "orden": "CliCod", "fields": ["CCOD", "CRASO", "CIVA"], "filter": "CIVA = \"I\" .AND. CCOD <= \"0000020\""}'
 ask medavalor '{"action": "medavalor", "folder": "Ventas", "table": "Clientes", "orden": "CliCod", "fields": ["CRASO", "CIVA"], "find": "0000003", "lon": null}'
 ask unknown '{"action": "Browse"}'
+# The dashboard queries of the function action (the history ends on 2026-03-31).
+ask saldos '{"action": "function", "name": "SaldoEmpleados", "user": "01", "numemp": "001", "suc": "00", "pv": "0001"}'
+ask ranking '{"action": "function", "name": "RankinDeVentas", "desde": "2026-03-01", "hasta": "2026-03-31", "user": "01", "numemp": "001", "suc": "00", "pv": "5120"}'
+ask ventas '{"action": "function", "name": "PagosxVenta", "desde": "2026-03-01", "hasta": "2026-03-31", "user": "01", "numemp": "001", "suc": "00", "pv": "5120"}'
+ask cobranzas '{"action": "function", "name": "CobranzasxVenta", "desde": "2026-03-01", "hasta": "2026-03-31", "user": "01", "numemp": "001", "suc": "00", "pv": "5120"}'
 
 # A receipt as PDF (20 values of every kind, two pages): the answer carries the file as Base64;
 # it is shown shortened, decoded into demo/run/recibo.pdf and checked with qpdf.

@@ -3,6 +3,7 @@
 #include "json/json_text.h"
 #include "request/function_members.h"
 #include "request/query_tables.h"
+#include "sql/sql_error.h"
 #include "sql/sql_query.h"
 #include "tables/name_file.h"
 #include "xbase/text.h"
@@ -27,11 +28,14 @@ std::vector<FieldDefinition> PronostiFields(RunContext& run) {
       tables::NameFile(run, "Cobranza\\Pronosti", {.private_variable = true});
   auto* query = dynamic_cast<sql::SqlQuery*>(handle.dataset.get());
   std::vector<FieldDefinition> fields;
-  if (query != nullptr) {
-    for (const sql::FieldDescription& f : query->DBStruct()) {
-      if (f.name == "PNOM") continue;
-      fields.push_back({f.name, f.type, f.length, f.decimals});
-    }
+  std::vector<sql::FieldDescription> described;
+  try {
+    if (query != nullptr) described = query->DBStruct();
+  } catch (const sql::SqlError&) {
+    // No such table on the server: the work table lacks its fields, which the caller reports.
+  }
+  for (const sql::FieldDescription& f : described) {
+    if (f.name != "PNOM") fields.push_back({f.name, f.type, f.length, f.decimals});
   }
   fields.push_back({"PNOM", 'C', kNameWidth, 0});
   return fields;

@@ -536,5 +536,16 @@ TEST_F(FunctionQueriesTest, AnswersShowTheFixedDemoCases) {
             true);
 }
 
+// Without the table whose structure the staff balances copy, nothing is answered but the
+// default answer, and the log says which work table could not be made.
+TEST_F(FunctionQueriesTest, StaffBalancesWithoutTheirStructureTable) {
+  ASSERT_TRUE(demo_->RunSql("RENAME TABLE COBRANZA_PRONOSTI TO COBRANZA_PRONOSTI_AWAY"));
+  const std::string answer = Ask(Request("SaldoEmpleados", {"00", "0001"}, nullptr));
+  ASSERT_TRUE(demo_->RunSql("RENAME TABLE COBRANZA_PRONOSTI_AWAY TO COBRANZA_PRONOSTI"));
+  EXPECT_EQ(answer, "{\"error\": \"No se pudo ejecutar el proceso...\"}");
+  EXPECT_NE(demo_->Read("Morvento.Log").value_or("").find("Error al abrir Temporal Pronosti"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace morvento::testing
