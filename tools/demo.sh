@@ -12,7 +12,7 @@ run=$root/demo/run
 
 # shellcheck source=tools/packages.sh
 source "$root/tools/packages.sh"
-install_packages "${MORVENTO_BUILD_PACKAGES[@]}" mariadb-server mariadb-client
+install_packages "${MORVENTO_BUILD_PACKAGES[@]}" mariadb-server mariadb-client qpdf python3
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVENTO_TESTS=OFF \
   -DMORVENTO_BENCH=OFF >/dev/null
@@ -37,6 +37,7 @@ service_password=demo-Morvento-1
 admin=(mariadb --socket="$MORVENTO_MYSQL_SOCKET" -uroot -p"$MORVENTO_MYSQL_PASSWORD")
 "${admin[@]}" -e "DROP DATABASE IF EXISTS $database; CREATE DATABASE $database"
 "${admin[@]}" "$database" < "$root/tools/demo/demo_mysql.sql"
+"${admin[@]}" "$database" < "$root/tools/demo/demo_invoices.sql"
 for host in localhost %; do
   "${admin[@]}" -e "GRANT CREATE, ALTER, UPDATE, DELETE, DROP, EXECUTE, INSERT, INDEX, LOCK TABLES,
     SELECT, SHOW DATABASES, CREATE TEMPORARY TABLES ON *.* TO 'kmx_root'@'$host'
@@ -62,6 +63,22 @@ ask() {
 ask browse '{"action": "browse", "folder": "Ventas", "table": "Clientes", "orden": "CliCod", "fields": ["CCOD", "CRASO", "CIVA"], "filter": "CIVA = \"I\" .AND. CCOD <= \"0000020\""}'
 ask medavalor '{"action": "medavalor", "folder": "Ventas", "table": "Clientes", "orden": "CliCod", "fields": ["CRASO", "CIVA"], "find": "0000003", "lon": null}'
 ask unknown '{"action": "Browse"}'
+# The PDF of a three-page invoice with its QR code: the answer's Base64 is decoded beside the
+# demo and checked by qpdf (the answer itself is long, so only its start is shown).
+pdf_request() {
+  local name=$1 code=$2
+  printf '{"action": "function", "name": "generaPDF", "codigo": "%s"}' "$(printf '%s' "$code" | base64)" \
+    > "$run/intercambio/pos_$name.json"
+  echo "== request $name (generaPDF of voucher $code)"
+  (cd "$run" && "$build/morvento" "intercambio/pos_$name.json") || echo "(exit status $?)"
+  echo "== answer (first 160 bytes)"
+  head -c 160 "$run/intercambio/res_$name.json"; echo " ..."
+  python3 -c 'import base64,json,sys; a=json.loads(open(sys.argv[1],encoding="cp1252").read()); open(sys.argv[2],"wb").write(base64.b64decode(a["hashPdf"])); print("document:", a["Documento"])' \
+    "$run/intercambio/res_$name.json" "$run/$name.pdf"
+  qpdf --check "$run/$name.pdf" | tail -1
+  echo "written: $run/$name.pdf ($(qpdf --show-npages "$run/$name.pdf") pages)"
+}
+pdf_request factura 00FE0001
 
 echo "== log ($run/Morvento.Log)"
 iconv -f WINDOWS-1252 -t UTF-8 "$run/Morvento.Log" || true

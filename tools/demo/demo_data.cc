@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "demo_invoices.h"
 #include "demo_masters.h"
 #include "demo_random.h"
 #include "demo_schema.h"
@@ -316,6 +317,7 @@ DemoRows GenerateDemoRows(const std::string& data_folder) {
   AddDeposits(random, masters, rows);
   AddSalesParameters(AddOrders(random, masters, rows), rows);
   AddEnablementRequests(random, masters, rows);
+  AddInvoiceShowcase(rows);
   return rows;
 }
 
