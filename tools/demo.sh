@@ -12,7 +12,7 @@ run=$root/demo/run
 
 # shellcheck source=tools/packages.sh
 source "$root/tools/packages.sh"
-install_packages "${MORVENTO_BUILD_PACKAGES[@]}" mariadb-server mariadb-client qpdf
+install_packages "${MORVENTO_BUILD_PACKAGES[@]}" mariadb-server mariadb-client qpdf python3
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVENTO_TESTS=OFF \
   -DMORVENTO_BENCH=OFF >/dev/null
@@ -38,6 +38,7 @@ admin=(mariadb --socket="$MORVENTO_MYSQL_SOCKET" -uroot -p"$MORVENTO_MYSQL_PASSW
 "${admin[@]}" -e "DROP DATABASE IF EXISTS $database; CREATE DATABASE $database"
 "${admin[@]}" "$database" < "$root/tools/demo/demo_mysql.sql"
 "${admin[@]}" "$database" < "$root/tools/demo/demo_queries.sql"
+"${admin[@]}" "$database" < "$root/tools/demo/demo_invoices.sql"
 for host in localhost %; do
   "${admin[@]}" -e "GRANT CREATE, ALTER, UPDATE, DELETE, DROP, EXECUTE, INSERT, INDEX, LOCK TABLES,
     SELECT, SHOW DATABASES, CREATE TEMPORARY TABLES ON *.* TO 'kmx_root'@'$host'
@@ -69,19 +70,24 @@ ask ranking '{"action": "function", "name": "RankinDeVentas", "desde": "2026-03-
 ask ventas '{"action": "function", "name": "PagosxVenta", "desde": "2026-03-01", "hasta": "2026-03-31", "user": "01", "numemp": "001", "suc": "00", "pv": "5120"}'
 ask cobranzas '{"action": "function", "name": "CobranzasxVenta", "desde": "2026-03-01", "hasta": "2026-03-31", "user": "01", "numemp": "001", "suc": "00", "pv": "5120"}'
 
-# A receipt as PDF (20 values of every kind, two pages): the answer carries the file as Base64;
-# it is shown shortened, decoded into demo/run/recibo.pdf and checked with qpdf.
-receipt=$(printf '00RDEMO1' | base64)
-printf '{"action": "function", "name": "generaPDF", "codigo": "%s"}' "$receipt" \
-  > "$run/intercambio/pos_recibo.json"
-echo "== request recibo"
-cat "$run/intercambio/pos_recibo.json"; echo
-(cd "$run" && "$build/morvento" intercambio/pos_recibo.json) || echo "(exit status $?)"
-echo "== answer (hashPdf shortened)"
-sed -E 's/("hashPdf": ")(.{60})[^"]*"/\1\2..."/' "$run/intercambio/res_recibo.json" | iconv -f WINDOWS-1252 -t UTF-8
-sed -nE 's/.*"hashPdf": "([^"]*)".*/\1/p' "$run/intercambio/res_recibo.json" | base64 -d > "$run/recibo.pdf"
-echo "== qpdf --check demo/run/recibo.pdf ($(stat -c %s "$run/recibo.pdf") bytes)"
-qpdf --check "$run/recibo.pdf" || echo "(qpdf exit status $?)"
+# The PDFs of a three-page invoice with its QR code and of a two-page receipt with a value of
+# every kind: the answer's Base64 is decoded beside the demo and checked by qpdf (the answer
+# itself is long, so only its start is shown).
+pdf_request() {
+  local name=$1 code=$2
+  printf '{"action": "function", "name": "generaPDF", "codigo": "%s"}' "$(printf '%s' "$code" | base64)" \
+    > "$run/intercambio/pos_$name.json"
+  echo "== request $name (generaPDF of voucher $code)"
+  (cd "$run" && "$build/morvento" "intercambio/pos_$name.json") || echo "(exit status $?)"
+  echo "== answer (first 160 bytes)"
+  head -c 160 "$run/intercambio/res_$name.json"; echo " ..."
+  python3 -c 'import base64,json,sys; a=json.loads(open(sys.argv[1],encoding="cp1252").read()); open(sys.argv[2],"wb").write(base64.b64decode(a["hashPdf"])); print("document:", a["Documento"])' \
+    "$run/intercambio/res_$name.json" "$run/$name.pdf"
+  qpdf --check "$run/$name.pdf" | tail -1
+  echo "written: $run/$name.pdf ($(qpdf --show-npages "$run/$name.pdf") pages)"
+}
+pdf_request factura 00FE0001
+pdf_request recibo 00RDEMO1
 
 echo "== log ($run/Morvento.Log)"
 iconv -f WINDOWS-1252 -t UTF-8 "$run/Morvento.Log" || true

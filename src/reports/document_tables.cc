@@ -51,7 +51,13 @@ constexpr std::string_view kDefaultDesignBranch = "00";
 
 void OpenOne(tables::RunContext& run, const DocumentTable& table) {
   try {
-    tables::TableHandle handle = tables::NameFile(run, table.logical_name);
+    // The document steps read every table as a dataset: a table the catalogue leaves to plain
+    // work areas is opened as a DBF dataset.
+    tables::OpenOptions options;
+    if (tables::ResolveTableKind(run, table.logical_name) == sql::TableKind::kDos) {
+      options.kind = "DBF";
+    }
+    tables::TableHandle handle = tables::NameFile(run, table.logical_name, options);
     if (handle.dataset && !table.order.empty()) handle.dataset->OrdSetFocus(table.order);
   } catch (const std::exception& error) {
     run.Log("No se puede abrir " + std::string(table.logical_name) + ": " + error.what());

@@ -61,7 +61,6 @@ class GeneraPdfReceiptTest : public ::testing::Test {
     site_ = new DemoInstallation();
     std::filesystem::copy_file(std::string(MORVENTO_BINARY_DIR) + "/fonts.dat",
                                site_->File("fonts.dat"));
-    demo::WriteSignaturePicture(site_->File("DocuSign.JPG"));
   }
   static void TearDownTestSuite() {
     delete site_;

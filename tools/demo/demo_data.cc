@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "business/code_counter.h"
+#include "demo_invoices.h"
 #include "demo_masters.h"
 #include "demo_queries.h"
 #include "demo_random.h"
@@ -321,6 +322,7 @@ DemoRows GenerateDemoRows(const std::string& data_folder) {
   AddEnablementRequests(random, masters, rows);
   AddQueryRows(rows);
   AddReceiptRows(rows);
+  AddInvoiceShowcase(rows);
   return rows;
 }
 

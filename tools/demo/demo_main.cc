@@ -5,7 +5,6 @@
 #include <string>
 
 #include "demo_data.h"
-#include "demo_receipts.h"
 #include "demo_writer.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -26,7 +25,6 @@ int main(int argc, char** argv) {
     const platform::FixedClock clock(platform::CivilTime{2026, 3, 31, 18, 0, 0});
     const demo::DemoTarget target{folder, fs, clock};
     demo::WriteInstallation(target, demo::GenerateDemoRows(demo::DataFolder(folder)));
-    demo::WriteSignaturePicture(folder + "/DocuSign.JPG");
     std::printf("demo installation written to %s\n", folder.c_str());
     return 0;
   } catch (const std::exception& e) {

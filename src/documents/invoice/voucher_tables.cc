@@ -23,6 +23,7 @@ std::shared_ptr<sql::Dataset> VoucherTable(tables::RunContext& run, std::string_
     try {
       tables::OpenOptions options;
       options.alias = std::string(variable);
+      if (tables::ResolveTableKind(run, logical_name) == sql::TableKind::kDos) options.kind = "DBF";
       table = tables::NameFile(run, logical_name, options).dataset;
     } catch (const std::exception& error) {
       run.Log("No se puede abrir " + std::string(logical_name) + ": " + error.what());
