@@ -54,8 +54,8 @@ void KeepBranch(std::vector<std::string>& branches, const std::string& code) {
   }
 }
 
-// Step 1. Only the grouped column is selected: servers that enforce full GROUP BY refuse
-// "Select *" with it, which would silently leave the fallback in charge.
+// The reported branches. Only the grouped column is selected: servers that enforce full GROUP BY
+// refuse "Select *" with it, which would silently leave the fallback in charge.
 std::vector<std::string> ReportedBranches(RunContext& run) {
   std::vector<std::string> branches;
   bool any_row = false;
@@ -121,8 +121,8 @@ class TotalsCollector {
   const Figures& cash() const { return cash_; }
 
  private:
-  // Step 5: branch visible to the request, a reported branch (compared exactly), point of
-  // sale visible.
+  // What every document must pass: branch visible to the request, a reported branch (compared
+  // exactly), point of sale visible.
   bool PassesCommonTest(const std::string& branch, const std::string& point_of_sale) {
     if (!business::CheckSucEmp(run_, branch)) return false;
     if (!branches_.empty() &&
@@ -170,8 +170,8 @@ class TotalsCollector {
   Figures cash_;
 };
 
-// Phase 1: sales by way of payment and, for the collections, receipts of the range (annulled
-// or not: an annulled one is taken off again by phase 2).
+// Sales by way of payment and, for the collections, receipts of the range (annulled
+// or not: an annulled one is taken off again by CollectAnnulledReceipts).
 void TotalsCollector::CollectSales(bool with_receipts) {
   WorkArea& facturas = OpenQueryTable(run_, "Ventas\\Facturas", "FacFec");
   WorkArea* recibo = with_receipts ? &OpenQueryTable(run_, "Cobranza\\Recibo") : nullptr;
@@ -200,7 +200,7 @@ void TotalsCollector::CollectSales(bool with_receipts) {
   if (recibo != nullptr) CollectAnnulledReceipts(facturas, *recibo);
 }
 
-// Phase 2: receipts annulled in the range of partes.
+// Receipts annulled in the range of partes.
 void TotalsCollector::CollectAnnulledReceipts(WorkArea& facturas, WorkArea& recibo) {
   facturas.OrdSetFocus("FactuP");
   const std::size_t fcod = FieldIndex(facturas, "FCOD"), fnum = FieldIndex(facturas, "FNUM"),
@@ -216,7 +216,7 @@ void TotalsCollector::CollectAnnulledReceipts(WorkArea& facturas, WorkArea& reci
   });
 }
 
-// Phases 3 and 4: pending payments of the range, less those annulled in it.
+// Pending payments of the range, less those annulled in it.
 void TotalsCollector::CollectPendingPayments() {
   WorkArea& regipape = OpenQueryTable(run_, "Ventas\\RegiPaPe", "RegPaFe");
   WorkArea& pagopen = OpenQueryTable(run_, "Ventas\\PagoPen");
@@ -236,7 +236,7 @@ void TotalsCollector::CollectPendingPayments() {
   });
 }
 
-// Phases 5 and 6: deposits of the range, less those annulled in it.
+// Deposits of the range, less those annulled in it.
 void TotalsCollector::CollectDeposits() {
   WorkArea& senia = OpenQueryTable(run_, "Ventas\\Senia", "SenFec");
   WorkArea& rensenia = OpenQueryTable(run_, "Ventas\\RenSenia");
@@ -255,7 +255,7 @@ void TotalsCollector::CollectDeposits() {
   });
 }
 
-// Phase 7: cash movements by kind; a kind that is none of the four counts in the total only.
+// Cash movements by kind; a kind that is none of the four counts in the total only.
 void TotalsCollector::CollectCashMovements() {
   WorkArea& reginter = OpenQueryTable(run_, "Caja\\RegInter", "ParSuc");
   const std::size_t rparte = FieldIndex(reginter, "RPARTE"), rsuc = FieldIndex(reginter, "RSUC"),
@@ -324,7 +324,7 @@ std::string Joined(const std::vector<std::string>& parts) {
   return text;
 }
 
-// Step 14, from the work table of the report.
+// The answer, from the work table of the report.
 template <std::size_t N>
 std::string TotalsAnswer(RunContext& run, WorkArea& table, const std::array<RowName, N>& rows,
                          const std::vector<std::string>& branches) {

@@ -1,6 +1,6 @@
 #include "request/sales_ranking.h"
 
-#include <map>
+#include <unordered_map>
 
 #include "business/public_values.h"
 #include "json/json_text.h"
@@ -43,7 +43,7 @@ class Ranking {
   const std::vector<Ranked>& entries() const { return entries_; }
 
  private:
-  std::map<std::string, std::size_t> index_;
+  std::unordered_map<std::string, std::size_t> index_;
   std::vector<Ranked> entries_;
 };
 
@@ -86,7 +86,7 @@ class SalesCollector {
   SalesCollector(RunContext& run, WorkArea& facturas, WorkArea& renfac)
       : run_(run), facturas_(facturas), renfac_(renfac), f_(facturas, renfac) {}
 
-  // Step 3: the documents of the range, in date order.
+  // The documents of the range, in date order.
   void Collect(xbase::Date from, xbase::Date to) {
     ScanKeyRange(
         facturas_, xbase::Dtos(from), xbase::Dtos(to),
@@ -108,7 +108,7 @@ class SalesCollector {
            business::CheckHidePv(run_, branch, TextAt(facturas_, f_.fnum).substr(0, 4));
   }
 
-  // Step 4.
+  // A counted document: its total to its customer, its lines to their articles.
   void AddDocument() {
     const double sign = xbase::TextMatches(TextAt(facturas_, f_.fcompro), "NC") ? -1 : 1;
     const std::string customer = TextAt(facturas_, f_.fcli);
@@ -183,7 +183,7 @@ std::string Amount(WorkArea& table, const char* field) {
   return AnswerAmount(table.FieldGet(field).number(), kAmountWidth);
 }
 
-// Step 5.
+// The answer: each list's ten largest amounts.
 std::string RankingAnswer(WorkArea& artitop, WorkArea& clietop) {
   const std::string articles = TopTen(artitop, "ArTopMon", [&] {
     return "\"Codigo\": \"" + Text(artitop, "ACOD") + "\", " + "\"Descripcion\": \"" +

@@ -48,7 +48,7 @@ bool HasField(const std::vector<FieldDefinition>& fields, std::string_view name)
   return false;
 }
 
-// Steps 1 to 4: one work record per employee, with the balance at the request's branch and
+// One work record per employee, with the balance at the request's branch and
 // point of sale.
 void CollectBalances(RunContext& run, xbase::WorkArea& pronosti) {
   xbase::WorkArea& saldos = OpenQueryTable(run, "Personal\\SaldoPV", "SalEmp");
@@ -79,7 +79,7 @@ void CollectBalances(RunContext& run, xbase::WorkArea& pronosti) {
   pronosti.Flush();
 }
 
-// Step 5.
+// The answer: the employees whose balance is not 0, in the order of their names.
 std::string BalancesAnswer(xbase::WorkArea& pronosti) {
   const std::size_t pcli = FieldIndex(pronosti, "PCLI"), ptotal = FieldIndex(pronosti, "PTOTAL"),
                     pnom = FieldIndex(pronosti, "PNOM");
