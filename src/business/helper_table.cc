@@ -31,8 +31,11 @@ HelperTable::HelperTable(tables::RunContext& run, std::string_view logical_name,
       area_ = run_.areas().Find(alias_);
     }
   } catch (const std::exception&) {
-    // A missing or damaged table: the helper answers its blank results.
+    // A missing or damaged table: the helper answers its blank results, and the opener's
+    // half-made dataset does not stay behind in the caller's variable.
     area_ = nullptr;
+    run_.SetTableVariable(alias_, previous_variable_);
+    run_.base_activa = previous_active_;
   }
   run_.areas().Select(previous_area_);
 }

@@ -92,6 +92,10 @@ TEST_F(PublicValuesTest, MissingBranchTableGivesBlankResults) {
   EXPECT_TRUE(Public(run_).publicarraysuc.empty());
   EXPECT_EQ(GetEmpFromSuc(run_, "01"), std::string(8, ' '));
   EXPECT_FALSE(VerSucEmp(run_, "01"));
+  // Nothing half-opened stays behind.
+  EXPECT_EQ(run_.TableVariable("SUCURSAL"), nullptr);
+  EXPECT_EQ(run_.base_activa, nullptr);
+  EXPECT_FALSE(run_.areas().IsOpen("SUCURSAL"));
 }
 
 TEST_F(PublicValuesTest, BranchVisibility) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "business_tables.h"
 #include "tables/name_file.h"
 
@@ -76,6 +78,12 @@ TEST_F(TaxRatesTest, VatRatesOfAnEmptyOrMissingTableAreZero) {
   EXPECT_DOUBLE_EQ(missing.iva1, 0);
   Write({"Ventas/AlicuIVA.dbf", {{"AFECHA", 'D', 8}, {"AIN", 'N', 6, 2}}, {}, {}});
   EXPECT_DOUBLE_EQ(GetDgi(run_).iva1, 0);
+  // A damaged table is no table: zeros, and nothing left open.
+  std::ofstream(dir_.File("datos/Ventas/AlicuIVA.dbf"), std::ios::binary | std::ios::trunc)
+      << "not a table";
+  EXPECT_DOUBLE_EQ(GetDgi(run_).iva1, 0);
+  EXPECT_FALSE(run_.areas().IsOpen("ALICUIVA"));
+  EXPECT_EQ(run_.TableVariable("ALICUIVA"), nullptr);
 }
 
 TEST_F(TaxRatesTest, AnOpenRateTableStaysOpenWhereItWas) {

@@ -349,13 +349,6 @@ TEST_F(DemoInstallationTest, ASecondRunWritesTheSameBytes) {
   }
 }
 
-TEST(DemoRandomTest, NextCodeCountsLikeTheBusinessSystem) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"0009", "000:"}, {"00A", "00B"}, {" ", "!"},      {"!", "#"},
-      {"&", "("},       {"[", "]"},     {"0\xFE", "1 "}, {"\xFE\xFE", "  "}};
-  for (const auto& [code, next] : cases) EXPECT_EQ(NextCode(code), next) << code;
-}
-
 TEST(DemoRandomTest, CuitCheckDigit) {
   EXPECT_EQ(CuitCheckDigit("2012345678"), 6);
   EXPECT_EQ(FormatCuit(20, "12345678"), "20-12345678-6");

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "business/code_counter.h"
 #include "demo_invoices.h"
 #include "demo_masters.h"
 #include "demo_random.h"
@@ -174,7 +175,7 @@ void AddDeposits(DemoRandom& random, const DemoMasters& masters, DemoRows& rows)
     const Date day = kDemoFirstDay.AddDays(
         random.Between(0, static_cast<int>(kDemoLastDay.julian() - kDemoFirstDay.julian())));
     const bool second_branch = random.Chance(0.3);
-    code = NextCode(code);
+    code = business::Incremi(code);
     const std::string unique = std::string(second_branch ? "01" : "00") + code;
     rows.Append("Ventas\\Senia")
         .Set("SUCOD", unique)
@@ -199,7 +200,7 @@ std::pair<std::string, std::string> AddOrders(DemoRandom& random, const DemoMast
   for (int i = 0; i < 150; ++i) {
     const Date day = kDemoLastDay.AddDays(-random.Between(0, 180));
     const DemoCustomer& customer = random.Pick(masters.customers);
-    order_code = NextCode(order_code);
+    order_code = business::Incremi(order_code);
     const std::string code = "00" + order_code;
     double total = 0;
     std::string line_code = " ";
@@ -207,8 +208,8 @@ std::pair<std::string, std::string> AddOrders(DemoRandom& random, const DemoMast
     for (int n = 1; n <= lines; ++n) {
       const DemoArticle& article = random.Pick(masters.articles);
       const double quantity = random.Between(1, 12);
-      line_code = NextCode(line_code);
-      movement = NextCode(movement);
+      line_code = business::Incremi(line_code);
+      movement = business::Incremi(movement);
       total += article.gross_price * quantity;
       rows.Append("Ventas\\RenPed")
           .Set("RPED", code)

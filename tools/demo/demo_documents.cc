@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "business/code_counter.h"
 #include "demo_data.h"
 #include "demo_masters.h"
 #include "demo_random.h"
@@ -217,7 +218,7 @@ void Number(DemoRandom& random, std::vector<Doc>& docs, const std::vector<int>& 
   for (int i : order) {
     Doc& d = docs[static_cast<std::size_t>(i)];
     auto code = codes.try_emplace(d.branch, std::string(kFirstCode)).first;
-    code->second = NextCode(code->second);
+    code->second = business::Incremi(code->second);
     d.code = d.branch + code->second;
     auto number = numbers.try_emplace(d.pv + d.kind + d.letter, random.Between(1000, 9000)).first;
     d.number = d.pv + Padded(++number->second, 8);
@@ -242,7 +243,7 @@ std::string AuthorityCode(const Doc& d) {
 void AddInvoiceDetail(DemoRandom& random, const Doc& d, DemoRows& rows) {
   std::string line_code = " ";
   for (const Line& l : d.lines) {
-    line_code = NextCode(line_code);
+    line_code = business::Incremi(line_code);
     rows.Append("Ventas\\RenFac")
         .Set("RFAC", d.code)
         .Set("RCOD", line_code)
@@ -277,7 +278,7 @@ void AddInvoiceDetail(DemoRandom& random, const Doc& d, DemoRows& rows) {
 }
 
 void AddCreditInvoiceXml(DemoRandom& random, const Doc& d, DemoRows& rows, std::string& xml_code) {
-  xml_code = NextCode(xml_code);
+  xml_code = business::Incremi(xml_code);
   std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<ar:Opcionales>" +
                     std::string(kCbuElement) + "\r\n";
   xml.append(kCbuOffset - std::string(kCbuElement).size() - 2 - std::string("<ar:Valor>").size(),
@@ -343,7 +344,7 @@ void AddPaymentDetail(DemoRandom& random, const DemoMasters& masters, const Doc&
 void AddDeliveryNotes(DemoRandom& random, const Doc& d, DemoRows& rows, std::string& note_code) {
   const int notes = random.Between(1, 2);
   for (int n = 0; n < notes; ++n) {
-    note_code = NextCode(note_code);
+    note_code = business::Incremi(note_code);
     const std::string code = d.branch + note_code;
     const bool old = d.date.julian() < Date::FromCivil(2025, 1, 1).julian();
     rows.Append(old ? "Ventas\\HisRemi" : "Ventas\\Remitos")

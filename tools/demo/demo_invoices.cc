@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "demo_random.h"
+#include "business/code_counter.h"
 #include "platform/ini_file.h"
 #include "xbase/date.h"
 #include "xbase/text.h"
@@ -78,7 +78,7 @@ void AddVoucher(DemoRows& rows, const Showcase& s) {
     (rate > 20 ? net21 : net105) += net * quantity;
     (rate > 20 ? vat21 : vat105) += (gross - net) * quantity;
     total += (a ? price + vat : price) * quantity;
-    line_code = NextCode(line_code);
+    line_code = business::Incremi(line_code);
     rows.Append("Ventas\\RenFac")
         .Set("RFAC", s.code)
         .Set("RCOD", line_code)

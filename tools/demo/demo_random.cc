@@ -3,17 +3,6 @@
 namespace morvento::demo {
 namespace {
 
-constexpr unsigned char kCodeWrap = 254;
-constexpr unsigned char kCodeBlank = ' ';
-constexpr unsigned char kSkippedBytes[] = {'"', '\'', '\\'};
-
-bool Skipped(unsigned char c) {
-  for (unsigned char s : kSkippedBytes) {
-    if (c == s) return true;
-  }
-  return false;
-}
-
 constexpr int kCuitWeights[] = {5, 4, 3, 2, 7, 6, 5, 4, 3, 2};
 
 }  // namespace
@@ -38,23 +27,6 @@ std::string DemoRandom::Digits(int count) {
   std::string digits;
   for (int i = 0; i < count; ++i) digits += static_cast<char>('0' + Between(0, 9));
   return digits;
-}
-
-std::string NextCode(std::string_view code) {
-  std::string next(code);
-  for (std::size_t i = next.size(); i-- > 0;) {
-    auto c = static_cast<unsigned char>(next[i]);
-    if (c == kCodeWrap) {
-      next[i] = static_cast<char>(kCodeBlank);
-      continue;  // carry into the character before
-    }
-    do {
-      ++c;
-    } while (Skipped(c));
-    next[i] = static_cast<char>(c);
-    break;
-  }
-  return next;
 }
 
 int CuitCheckDigit(std::string_view ten_digits) {

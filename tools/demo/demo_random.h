@@ -36,11 +36,6 @@ class DemoRandom {
   std::uint64_t state_;
 };
 
-// The business system's code counter: the last character moves to the next byte, a byte 254
-// wraps to a blank and carries into the character before it, and the double quote, the
-// apostrophe and the backslash are skipped so that codes can stand inside quoted expressions.
-std::string NextCode(std::string_view code);
-
 // A CUIT of the given two-digit kind (20, 23, 27 people; 30, 33 companies) and 8-digit body,
 // written "kk-bbbbbbbb-c" with its check digit; empty when the body has no valid check digit
 // (the remainder 10 case, which the tax authority resolves by changing the kind).
