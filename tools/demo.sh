@@ -38,6 +38,7 @@ admin=(mariadb --socket="$MORVENTO_MYSQL_SOCKET" -uroot -p"$MORVENTO_MYSQL_PASSW
 "${admin[@]}" -e "DROP DATABASE IF EXISTS $database; CREATE DATABASE $database"
 "${admin[@]}" "$database" < "$root/tools/demo/demo_mysql.sql"
 "${admin[@]}" "$database" < "$root/tools/demo/demo_invoices.sql"
+"${admin[@]}" "$database" < "$root/tools/demo/demo_queries.sql"
 for host in localhost %; do
   "${admin[@]}" -e "GRANT CREATE, ALTER, UPDATE, DELETE, DROP, EXECUTE, INSERT, INDEX, LOCK TABLES,
     SELECT, SHOW DATABASES, CREATE TEMPORARY TABLES ON *.* TO 'kmx_root'@'$host'
@@ -63,6 +64,11 @@ ask() {
 ask browse '{"action": "browse", "folder": "Ventas", "table": "Clientes", "orden": "CliCod", "fields": ["CCOD", "CRASO", "CIVA"], "filter": "CIVA = \"I\" .AND. CCOD <= \"0000020\""}'
 ask medavalor '{"action": "medavalor", "folder": "Ventas", "table": "Clientes", "orden": "CliCod", "fields": ["CRASO", "CIVA"], "find": "0000003", "lon": null}'
 ask unknown '{"action": "Browse"}'
+# The dashboard queries of the function action (the history ends on 2026-03-31).
+ask saldos '{"action": "function", "name": "SaldoEmpleados", "user": "01", "numemp": "001", "suc": "00", "pv": "0001"}'
+ask ranking '{"action": "function", "name": "RankinDeVentas", "desde": "2026-03-01", "hasta": "2026-03-31", "user": "01", "numemp": "001", "suc": "00", "pv": "5120"}'
+ask ventas '{"action": "function", "name": "PagosxVenta", "desde": "2026-03-01", "hasta": "2026-03-31", "user": "01", "numemp": "001", "suc": "00", "pv": "5120"}'
+ask cobranzas '{"action": "function", "name": "CobranzasxVenta", "desde": "2026-03-01", "hasta": "2026-03-31", "user": "01", "numemp": "001", "suc": "00", "pv": "5120"}'
 # The PDF of a three-page invoice with its QR code: the answer's Base64 is decoded beside the
 # demo and checked by qpdf (the answer itself is long, so only its start is shown).
 pdf_request() {

@@ -1,6 +1,10 @@
 #include "request/action_function.h"
 
+#include "business/public_values.h"
+#include "request/branch_totals.h"
 #include "request/function_genera_pdf.h"
+#include "request/sales_ranking.h"
+#include "request/staff_balances.h"
 #include "tables/table_opener.h"
 #include "xbase/text.h"
 
@@ -8,15 +12,23 @@ namespace morvento::request {
 
 namespace {
 
-// One line per business function; the order is the order names are tried, so a keyword
-// must come before any other keyword it begins with.
+// One line per business function: its keyword and its handler (nullptr while the function is
+// not part of this program). Names are tried in this order, so a keyword must come before
+// any other keyword it begins with.
+// clang-format off
 constexpr FunctionEntry kFunctions[] = {
-    {"extractoCliente", nullptr},     {"generaPDF", &FunctionGeneraPdf},
-    {"cobranzasEfectuadas", nullptr}, {"savePedido", nullptr},
-    {"saveSoliPres", nullptr},        {"HabilOnLine", nullptr},
-    {"PagosxVenta", nullptr},         {"CobranzasxVenta", nullptr},
-    {"RankinDeVentas", nullptr},      {"SaldoEmpleados", nullptr},
+    {"extractoCliente", nullptr},
+    {"generaPDF", FunctionGeneraPdf},
+    {"cobranzasEfectuadas", nullptr},
+    {"savePedido", nullptr},
+    {"saveSoliPres", nullptr},
+    {"HabilOnLine", nullptr},
+    {"PagosxVenta", PagosxVentasVentas},
+    {"CobranzasxVenta", PagosxVentasCobranzas},
+    {"RankinDeVentas", RankinDeVentas},
+    {"SaldoEmpleados", SaldoEmpleados},
 };
+// clang-format on
 
 // CERRAR when the handler leaves, also by an error: the run's temporary tables never stay
 // behind in GTemp.
@@ -56,6 +68,7 @@ void ActionFunction(RequestState& state) {
   if (entry == nullptr || entry->handler == nullptr) return;
   CloseTablesOnExit close_tables(state.run);
   StepScope step(state.trail, std::string(entry->keyword));
+  business::InitPublic(state.run);
   entry->handler(state);
 }
 

@@ -117,8 +117,10 @@ TEST_F(DemoInstallationTest, EveryTableHasItsFieldsAndRecords) {
 TEST_F(DemoInstallationTest, BigTablesHoldThousandsOfRecords) {
   EXPECT_GT(Open("Ventas\\Facturas")->record_count(), 3000u);
   EXPECT_GT(Open("Ventas\\RenFac")->record_count(), 8000u);
-  EXPECT_EQ(Open("Ventas\\Clientes")->record_count(), static_cast<std::uint32_t>(kDemoCustomers));
-  EXPECT_EQ(Open("Stock\\Articulo")->record_count(), 600u);
+  // The generated masters, and the fixed customers and article of the dashboard queries.
+  EXPECT_EQ(Open("Ventas\\Clientes")->record_count(),
+            static_cast<std::uint32_t>(kDemoCustomers + 2));
+  EXPECT_EQ(Open("Stock\\Articulo")->record_count(), 601u);
 }
 
 TEST_F(DemoInstallationTest, EveryTagHoldsEachRecordWithItsKeyInOrder) {

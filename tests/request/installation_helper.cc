@@ -29,6 +29,10 @@ void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+}  // namespace
+
+std::string MorventoBinary() { return std::string(MORVENTO_BINARY_DIR) + "/morvento"; }
+
 int RunProgram(const std::string& folder, const std::vector<std::string>& args) {
   pid_t pid = fork();
   if (pid == 0) {
@@ -48,10 +52,6 @@ int RunProgram(const std::string& folder, const std::vector<std::string>& args) 
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-}  // namespace
-
-std::string MorventoBinary() { return std::string(MORVENTO_BINARY_DIR) + "/morvento"; }
 
 Installation::Installation(const std::vector<Customer>& customers, const std::string& netuse) {
   platform::PosixFileSystem fs;

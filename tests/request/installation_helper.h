@@ -67,6 +67,10 @@ class Installation {
 // The program under test.
 std::string MorventoBinary();
 
+// Runs the program with `args` from `folder`, which holds the odbc.ini of its data sources;
+// answers the exit status.
+int RunProgram(const std::string& folder, const std::vector<std::string>& args);
+
 }  // namespace morvento::testing
 
 #endif  // MORVENTO_TESTS_REQUEST_INSTALLATION_HELPER_H_

@@ -2,7 +2,6 @@
 // file byte for byte, the log lines with their date and time masked, the marker files.
 #include <gtest/gtest.h>
 
-
 #include <filesystem>
 #include <regex>
 #include <thread>

@@ -7,6 +7,7 @@
 #include "business/code_counter.h"
 #include "demo_invoices.h"
 #include "demo_masters.h"
+#include "demo_queries.h"
 #include "demo_random.h"
 #include "demo_schema.h"
 #include "xbase/text.h"
@@ -319,6 +320,7 @@ DemoRows GenerateDemoRows(const std::string& data_folder) {
   AddSalesParameters(AddOrders(random, masters, rows), rows);
   AddEnablementRequests(random, masters, rows);
   AddInvoiceShowcase(rows);
+  AddQueryRows(rows);
   return rows;
 }
 
