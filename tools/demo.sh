@@ -37,8 +37,8 @@ service_password=demo-Morvento-1
 admin=(mariadb --socket="$MORVENTO_MYSQL_SOCKET" -uroot -p"$MORVENTO_MYSQL_PASSWORD")
 "${admin[@]}" -e "DROP DATABASE IF EXISTS $database; CREATE DATABASE $database"
 "${admin[@]}" "$database" < "$root/tools/demo/demo_mysql.sql"
-"${admin[@]}" "$database" < "$root/tools/demo/demo_queries.sql"
 "${admin[@]}" "$database" < "$root/tools/demo/demo_invoices.sql"
+"${admin[@]}" "$database" < "$root/tools/demo/demo_queries.sql"
 for host in localhost %; do
   "${admin[@]}" -e "GRANT CREATE, ALTER, UPDATE, DELETE, DROP, EXECUTE, INSERT, INDEX, LOCK TABLES,
     SELECT, SHOW DATABASES, CREATE TEMPORARY TABLES ON *.* TO 'kmx_root'@'$host'

@@ -18,7 +18,7 @@ namespace {
 // clang-format off
 constexpr FunctionEntry kFunctions[] = {
     {"extractoCliente", nullptr},
-    {"generaPDF", &FunctionGeneraPdf},
+    {"generaPDF", FunctionGeneraPdf},
     {"cobranzasEfectuadas", nullptr},
     {"savePedido", nullptr},
     {"saveSoliPres", nullptr},

@@ -3,12 +3,16 @@
 // answered as errors, and two runs for the same voucher at once.
 #include "reports/genera_pdf.h"
 
+#include "documents/invoice/invoice_assembly.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "common/child_process.h"
@@ -160,6 +164,39 @@ TEST_F(GeneraPdfTest, EveryKindOfVoucherGivesItsDocument) {
     ASSERT_TRUE(QpdfAccepts(pdf)) << c.kind;
     EXPECT_NE(Text(pdf).find(c.title), std::string::npos) << c.kind << " " << c.authority_code;
   }
+}
+
+// Delivery notes of 2024 are in the history table, later ones in Ventas\Remitos: both count.
+TEST_F(GeneraPdfTest, DeliveryNotesAreListedFromCurrentAndHistoryTables) {
+  tables::OpenOptions dbf;
+  dbf.kind = "DBF";
+  auto links = tables::NameFile(run_, "Ventas\\HisFacRe", dbf).dataset;
+  auto history = tables::NameFile(run_, "Ventas\\HisRemi", dbf).dataset;
+  auto current = tables::NameFile(run_, "Ventas\\Remitos", dbf).dataset;
+  std::map<std::string, std::vector<std::string>> notes;  // voucher -> note numbers
+  std::map<std::string, std::set<std::string>> tables_seen;
+  for (links->GoTop(); !links->Eof(); links->Skip()) {
+    const std::string note = links->Field("RREM").text();
+    for (auto* table : {history.get(), current.get()}) {
+      if (!table->Seek(xbase::Value(note))) continue;
+      const std::string number = table->Field("RNUM").text().substr(4);
+      notes[links->Field("RFAC").text()].push_back(std::to_string(std::stol(number)));
+      tables_seen[links->Field("RFAC").text()].insert(table == history.get() ? "h" : "c");
+    }
+  }
+  tables::Cerrar(run_);
+  int old_ones = 0, checked = 0;
+  for (const auto& [voucher, numbers] : notes) {
+    if (numbers.size() < 2 || checked >= 6) continue;
+    std::string expected;
+    for (const std::string& n : numbers) expected += (expected.empty() ? "" : ",") + n;
+    EXPECT_EQ(documents::invoice::NumRemRcFe(run_, voucher), expected) << voucher;
+    old_ones += tables_seen[voucher].count("h");
+    ++checked;
+    tables::Cerrar(run_);
+  }
+  EXPECT_GT(checked, 0);
+  EXPECT_GT(old_ones, 0) << "no voucher with notes in the history table was checked";
 }
 
 TEST_F(GeneraPdfTest, BadCodesAreAnsweredWithTheirError) {

@@ -320,9 +320,9 @@ DemoRows GenerateDemoRows(const std::string& data_folder) {
   AddDeposits(random, masters, rows);
   AddSalesParameters(AddOrders(random, masters, rows), rows);
   AddEnablementRequests(random, masters, rows);
+  AddInvoiceShowcase(rows);
   AddQueryRows(rows);
   AddReceiptRows(rows);
-  AddInvoiceShowcase(rows);
   return rows;
 }
 

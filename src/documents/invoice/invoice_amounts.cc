@@ -35,6 +35,14 @@ std::string MonthYear(xbase::Date date) {
          xbase::PadLeft(std::to_string(civil.year), 4, '0') + "]";
 }
 
+// The line descriptions' own fixed texts are kept in code page 850 ("Recargo Automático",
+// "Bonif. Automática", "Telefonía"); the document draws Windows-1252, so their accented
+// letters are turned over. Texts read from the tables are Windows-1252 already.
+std::string FixedTextsInWindows1252(std::string text) {
+  text = xbase::ReplaceAll(text, "Autom\xA0tic", "Autom\xE1tic");
+  return xbase::ReplaceAll(text, "Telefon\xA1", "Telefon\xED");
+}
+
 std::string LineDescription(VoucherAssembly& v, sql::Dataset& line) {
   const std::string code = Trimmed(line, "RPRO");
   const bool named = code.size() != 5 || code == "HT" || Flag(line, "RSERVICE");
@@ -51,7 +59,7 @@ std::string LineDescription(VoucherAssembly& v, sql::Dataset& line) {
   args.prefix_with_invoice = true;
   args.invoice = Text(line, "RFAC");
   args.customer = Text(v.facturas, "FCLI");
-  std::string name = business::NomArt(v.run, args);
+  std::string name = FixedTextsInWindows1252(business::NomArt(v.run, args));
   if (!Flag(v.facturas, "FSTOCK") || Flag(line, "RENTRENOW")) name = "[E] " + name;
   name = xbase::ReplaceAll(name, kMonthYearMark, MonthYear(v.doc.oCompro.Fecha));
   if (code.size() > 4 || code.size() == 3) name = code + ". " + name;

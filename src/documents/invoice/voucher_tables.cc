@@ -9,9 +9,15 @@ namespace morvento::documents::invoice {
 
 namespace {
 
+// Asking a SQL dataset whether it has a field costs a round trip to the server, so the field
+// is read and a missing one recognised by its error.
 xbase::Value FieldOrNil(sql::Dataset& table, std::string_view field) {
-  if (table.Eof() || !table.ValidField(field)) return {};
-  return table.Field(field);
+  if (table.Eof()) return {};
+  try {
+    return table.Field(field);
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 }  // namespace
