@@ -12,7 +12,7 @@ run=$root/demo/run
 
 # shellcheck source=tools/packages.sh
 source "$root/tools/packages.sh"
-install_packages "${MORVENTO_BUILD_PACKAGES[@]}" mariadb-server mariadb-client
+install_packages "${MORVENTO_BUILD_PACKAGES[@]}" mariadb-server mariadb-client qpdf python3
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVENTO_TESTS=OFF \
   -DMORVENTO_BENCH=OFF >/dev/null
@@ -37,6 +37,7 @@ service_password=demo-Morvento-1
 admin=(mariadb --socket="$MORVENTO_MYSQL_SOCKET" -uroot -p"$MORVENTO_MYSQL_PASSWORD")
 "${admin[@]}" -e "DROP DATABASE IF EXISTS $database; CREATE DATABASE $database"
 "${admin[@]}" "$database" < "$root/tools/demo/demo_mysql.sql"
+"${admin[@]}" "$database" < "$root/tools/demo/demo_invoices.sql"
 "${admin[@]}" "$database" < "$root/tools/demo/demo_queries.sql"
 "${admin[@]}" "$database" < "$root/tools/demo/demo_orders.sql"
 "${admin[@]}" "$database" < "$root/tools/demo/demo_statement.sql"
@@ -78,6 +79,25 @@ ask password '{"action": "passHpv", "value": "demo24"}'
 # The account statement of a customer in dollars, and the collections of branch 01.
 ask statement '{"action": "function", "name": "extractoCliente", "codigo": "0000851", "desde": "2026-01-01", "hasta": "2026-03-31", "suc": "00", "pv": "5120", "numemp": "001"}'
 ask collections '{"action": "function", "name": "cobranzasEfectuadas", "desde": "2026-03-01", "hasta": "2026-03-10", "suc": "01", "pv": "0003"}'
+
+# The PDFs of a three-page invoice with its QR code and of a two-page receipt with a value of
+# every kind: the answer's Base64 is decoded beside the demo and checked by qpdf (the answer
+# itself is long, so only its start is shown).
+pdf_request() {
+  local name=$1 code=$2
+  printf '{"action": "function", "name": "generaPDF", "codigo": "%s"}' "$(printf '%s' "$code" | base64)" \
+    > "$run/intercambio/pos_$name.json"
+  echo "== request $name (generaPDF of voucher $code)"
+  (cd "$run" && "$build/morvento" "intercambio/pos_$name.json") || echo "(exit status $?)"
+  echo "== answer (first 160 bytes)"
+  head -c 160 "$run/intercambio/res_$name.json"; echo " ..."
+  python3 -c 'import base64,json,sys; a=json.loads(open(sys.argv[1],encoding="cp1252").read()); open(sys.argv[2],"wb").write(base64.b64decode(a["hashPdf"])); print("document:", a["Documento"])' \
+    "$run/intercambio/res_$name.json" "$run/$name.pdf"
+  qpdf --check "$run/$name.pdf" | tail -1
+  echo "written: $run/$name.pdf ($(qpdf --show-npages "$run/$name.pdf") pages)"
+}
+pdf_request factura 00FE0001
+pdf_request recibo 00RDEMO1
 
 echo "== log ($run/Morvento.Log)"
 iconv -f WINDOWS-1252 -t UTF-8 "$run/Morvento.Log" || true

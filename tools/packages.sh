@@ -10,7 +10,7 @@ MORVENTO_BUILD_PACKAGES=(
 MORVENTO_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   mariadb-server mariadb-client
-  qpdf poppler-utils python3 python3-dbfread libdbd-xbase-perl libhpdf-dev
+  qpdf poppler-utils zbar-tools python3 python3-dbfread libdbd-xbase-perl libhpdf-dev
 )
 
 install_packages() {

@@ -2,6 +2,7 @@
 
 #include "business/public_values.h"
 #include "request/branch_totals.h"
+#include "request/function_genera_pdf.h"
 #include "request/remote_enablement.h"
 #include "request/report_functions.h"
 #include "request/sales_ranking.h"
@@ -21,7 +22,7 @@ namespace {
 // clang-format off
 constexpr FunctionEntry kFunctions[] = {
     {"extractoCliente", ExtractoClienteFunction},
-    {"generaPDF", nullptr},
+    {"generaPDF", FunctionGeneraPdf},
     {"cobranzasEfectuadas", CobranzasEfectuadasFunction},
     {"savePedido", GeneraPedidoNew},
     {"saveSoliPres", GeneraSoliPresNew},

@@ -118,10 +118,10 @@ TEST_F(DemoInstallationTest, EveryTableHasItsFieldsAndRecords) {
 TEST_F(DemoInstallationTest, BigTablesHoldThousandsOfRecords) {
   EXPECT_GT(Open("Ventas\\Facturas")->record_count(), 3000u);
   EXPECT_GT(Open("Ventas\\RenFac")->record_count(), 8000u);
-  // The generated masters, and the fixed customers and article of the dashboard queries, of
-  // the web orders and of the account statement.
+  // The generated masters, and the fixed customers of the dashboard queries, the web orders,
+  // the account statement and the demo receipts (a two-line name).
   EXPECT_EQ(Open("Ventas\\Clientes")->record_count(),
-            static_cast<std::uint32_t>(kDemoCustomers + 4 + kStatementCustomers));
+            static_cast<std::uint32_t>(kDemoCustomers + 5 + kStatementCustomers));
   EXPECT_EQ(Open("Stock\\Articulo")->record_count(), 601u);
 }
 

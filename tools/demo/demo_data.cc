@@ -5,10 +5,12 @@
 #include <cmath>
 
 #include "business/code_counter.h"
+#include "demo_invoices.h"
 #include "demo_masters.h"
 #include "demo_orders.h"
 #include "demo_queries.h"
 #include "demo_random.h"
+#include "demo_receipts.h"
 #include "demo_schema.h"
 #include "demo_statement.h"
 #include "xbase/text.h"
@@ -320,9 +322,11 @@ DemoRows GenerateDemoRows(const std::string& data_folder) {
   AddDeposits(random, masters, rows);
   AddSalesParameters(AddOrders(random, masters, rows), rows);
   AddEnablementRequests(random, masters, rows);
+  AddInvoiceShowcase(rows);
   AddQueryRows(rows);
   AddOrderRows(rows);
   AddStatementRows(rows);
+  AddReceiptRows(rows);
   return rows;
 }
 

@@ -94,17 +94,17 @@ CREATE TABLE VENTAS_RECDESIG (
   KeyId INT AUTO_INCREMENT PRIMARY KEY,
   PSuc VARCHAR(2), PLOGOPATH VARCHAR(120), PFANTA BOOL, PLOGOP BOOL, PLOGOG BOOL, PMEMBRE BOOL,
   PFANTATEX1 VARCHAR(60), PFANTATEX2 VARCHAR(60), PFONDOPATH VARCHAR(120), PFONDOG BOOL,
-  PFONDOP BOOL, PITEMPATH VARCHAR(120), PITEM NUMERIC(3,0), PFOOTPATH VARCHAR(120),
-  PFOOT NUMERIC(3,0), PLEY1 VARCHAR(100), PLEY2 VARCHAR(100), PCOPIAS NUMERIC(2,0),
-  PINICIO NUMERIC(4,0)
+  PFONDOP BOOL, PITEMPATH VARCHAR(120), PITEM BOOL, PFOOTPATH VARCHAR(120),
+  PFOOT BOOL, PLEY1 VARCHAR(100), PLEY2 VARCHAR(100), PCOPIAS NUMERIC(2,0),
+  PINICIO DATE
 );
 INSERT INTO VENTAS_RECDESIG (PSuc, PLOGOPATH, PFANTA, PLOGOP, PLOGOG, PMEMBRE, PFANTATEX1,
                              PFANTATEX2, PFONDOPATH, PFONDOG, PFONDOP, PITEMPATH, PITEM,
                              PFOOTPATH, PFOOT, PLEY1, PLEY2, PCOPIAS, PINICIO) VALUES
   ('00', '', 1, 0, 0, 0, 'Distribuidora del Plata', 'Casa central', '', 0, 0, '', 0, '', 0,
-   'Gracias por su pago', '', 1, 1),
+   'Gracias por su pago', '', 1, '2009-04-01'),
   ('01', '', 1, 0, 0, 0, 'Distribuidora del Plata', 'Sucursal Cordoba', '', 0, 0, '', 0, '', 0,
-   'Gracias por su pago', 'Conserve este comprobante', 2, 1);
+   'Gracias por su pago', 'Conserve este comprobante', 2, '2014-08-18');
 
 -- Custom lines printed on electronic invoices.
 CREATE TABLE VENTAS_FELINEAS (

@@ -2,6 +2,9 @@
 
 #include <optional>
 
+#include "demo_invoices.h"
+#include "demo_receipts.h"
+
 #include "xbase/dbf_table.h"
 #include "xbase/work_areas.h"
 
@@ -94,6 +97,8 @@ void WriteInstallation(const DemoTarget& target, const DemoRows& rows) {
     WriteTable(target, TablePath(target.folder, table), TableFilePath(target.folder, table, "CDX"),
                table.fields, table_rows != nullptr ? *table_rows : kNoRows, table.tags);
   }
+  WriteDemoPictures(target.fs, target.folder);
+  WriteSignaturePicture(target.folder + "/DocuSign.JPG");
 }
 
 }  // namespace morvento::demo
