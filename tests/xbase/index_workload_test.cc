@@ -98,9 +98,9 @@ std::vector<std::uint32_t> Walk(WorkArea& area, bool forwards) {
 // Runs the independent reader and answers the record numbers it lists, in its order.
 std::vector<std::uint32_t> ReaderOrder(const std::string& path, const std::string& tag,
                                        const char* type) {
-  // Our stand-in for the date module lies beside this file.
-  const std::string source = __FILE__;
-  const std::string perl_lib = source.substr(0, source.rfind('/')) + "/index_perl";
+  // Our stand-in for the date module lies beside this file (tests/data is an absolute path).
+  const std::string data = MORVENTO_TESTDATA;
+  const std::string perl_lib = data.substr(0, data.rfind('/')) + "/xbase/index_perl";
   const std::string command = "PERL5LIB='" + perl_lib + "' " + kIndexDump + " -type=" + type +
                               " '" + path + "' " + tag + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
