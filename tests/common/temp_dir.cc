@@ -1,5 +1,6 @@
 #include "common/temp_dir.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -8,7 +9,11 @@
 namespace morvento::testing {
 
 TempDir::TempDir() {
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  // TMPDIR first: under Wine it names a folder the host's checking programs see by the same
+  // path.
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::filesystem::path base =
+      tmpdir != nullptr ? std::filesystem::path(tmpdir) : std::filesystem::temp_directory_path();
   std::random_device entropy;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::filesystem::path candidate =

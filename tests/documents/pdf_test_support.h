@@ -31,12 +31,13 @@ struct PdfTestEnvironment {
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 
-// Runs a shell command; answers its exit status and standard output.
+// Runs a checking program of the host (qpdf, poppler-utils) directly, no shell; answers its
+// exit status and standard output.
 struct CommandResult {
   int status = -1;
   std::string output;
 };
-CommandResult RunCommand(const std::string& command);
+CommandResult RunCommand(const std::vector<std::string>& arguments);
 
 // qpdf --check passes without warnings.
 ::testing::AssertionResult PassesQpdfCheck(const std::string& pdf);

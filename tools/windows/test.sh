@@ -35,6 +35,11 @@ export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,ms
 wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 "$wine64" wineboot --init >/dev/null 2>&1 || true
 unset MORVENTO_MYSQL_PORT  # see above: no SQL under Wine
+# The tests' folders by a path without drive letter: Wine finds it on drive Z: (the host's
+# root), and the host's checking programs (qpdf, pdftotext, python3) that the tests start see
+# the same path.
+export TMPDIR=$build/wine-tmp
+rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
 
 failed=0
 for program in "${programs[@]}"; do
