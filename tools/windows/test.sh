@@ -28,10 +28,11 @@ fi
 cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/tools/windows/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1" -DMORVENTO_BENCH=OFF >/dev/null
+# Wine also runs during the build (the generator of fonts.dat).
+export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 programs=(platform_tests xbase_tests documents_tests request_tests)
 cmake --build "$build" -j "$(nproc)" --target morvento lock_probe "${programs[@]}"
 
-export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 "$wine64" wineboot --init >/dev/null 2>&1 || true
 unset MORVENTO_MYSQL_PORT  # see above: no SQL under Wine
