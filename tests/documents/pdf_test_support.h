@@ -39,6 +39,14 @@ struct CommandResult {
 };
 CommandResult RunCommand(const std::vector<std::string>& arguments);
 
+// Whether the host's checking programs can be run from here and waited for: not under Wine,
+// which starts host programs but cannot wait for them or collect their output.
+bool HostCheckersRun();
+#define SKIP_WITHOUT_HOST_CHECKERS()                                                            \
+  if (!morvento::testing::HostCheckersRun())                                                    \
+  GTEST_SKIP() << "the checking programs of the host (qpdf, poppler) cannot be run from here; " \
+                  "everything before this point was checked"
+
 // qpdf --check passes without warnings.
 ::testing::AssertionResult PassesQpdfCheck(const std::string& pdf);
 // The text of one page as pdftotext lays it out.

@@ -45,6 +45,14 @@ CommandResult RunCommand(const std::vector<std::string>& arguments) {
   return result;
 }
 
+bool HostCheckersRun() {
+  static const bool run = [] {
+    const CommandResult r = RunCommand({"/usr/bin/qpdf", "--version"});
+    return r.status == 0 && r.output.rfind("qpdf", 0) == 0;
+  }();
+  return run;
+}
+
 ::testing::AssertionResult PassesQpdfCheck(const std::string& pdf) {
   // qpdf ends with status 3 when it only warns: status 0 is a clean file.
   const CommandResult r = RunCommand({"/usr/bin/qpdf", "--check", pdf});

@@ -51,5 +51,5 @@ for program in "${programs[@]}"; do
   fi
 done
 "$(dirname "$wine64")/wineserver" -k >/dev/null 2>&1 || true
-echo "Windows part: $(( ($(date +%s) - started) / 60 )) minutes"
+echo "Windows part: $(( $(date +%s) - started )) seconds"
 exit $failed
