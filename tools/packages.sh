@@ -16,7 +16,7 @@ MORVENTO_TEST_PACKAGES=(
 # The Windows build and its tests under Wine (tools/windows/). googletest: GoogleTest's sources,
 # built for Windows; dpkg-dev: apt-get source for the libraries built from Debian's sources.
 MORVENTO_WINDOWS_PACKAGES=(
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 googletest dpkg-dev zip
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 googletest dpkg-dev
 )
 
 install_packages() {

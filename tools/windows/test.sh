@@ -5,10 +5,12 @@
 #   tools/windows/test.sh                  # build-windows beside the sources
 #   WINDOWS_BUILD_DIR=... tools/windows/test.sh
 #
-# SQL under Wine: the Windows ODBC manager of Wine hands calls to the host's unixODBC, but the
-# data sources the program and the tests write (a Windows odbc.ini path, set in the Windows
-# environment) are not the ones the host's unixODBC reads, so the tests that need the test
-# server are skipped here with that reason; they run in the Linux part.
+# SQL under Wine: Wine's odbc32 hands calls to the host's unixODBC, which finds its data
+# sources through $ODBCINI of the host side of the process. The tests set ODBCINI per test
+# installation inside the running test program; that change reaches the Windows environment
+# (and the programs started from it) but not the host side of the test program itself, so its
+# own connection to the test server fails. The tests that need the server therefore skip here
+# ("no test server") and run in the Linux part; the no-connection path runs here.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
