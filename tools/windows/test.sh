@@ -38,6 +38,8 @@ cmake --build "$build" -j "$(nproc)" --target morvento lock_probe "${programs[@]
 wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 "$wine64" wineboot --init >/dev/null 2>&1 || true
 unset MORVENTO_MYSQL_PORT  # see above: no SQL under Wine
+echo "Under Wine the tests that need the SQL test server skip: the host's unixODBC behind" \
+  "Wine's odbc32 does not see the data sources a test program sets up while it runs."
 # The tests' folders by a path without drive letter: Wine finds it on drive Z: (the host's
 # root), and the host's checking programs (qpdf, pdftotext, python3) that the tests start see
 # the same path.
