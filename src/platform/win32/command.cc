@@ -112,13 +112,14 @@ int CurrentProcessId() { return static_cast<int>(GetCurrentProcessId()); }
 
 // The line goes to the command interpreter as it is (it is a command line of the installation,
 // already quoted the way the interpreter wants), in a minimised window, with no input and its
-// output thrown away.
+// output thrown away. With /s the interpreter takes off exactly the outer pair of quotes added
+// here, so quotes inside the line stay as written.
 int ShellCommandRunner::Run(const std::string& command_line) {
   UniqueHandle null_device = NullDevice();
   const StandardHandles none{null_device.get(), null_device.get(), null_device.get()};
   try {
-    return WaitForExit(Start(L"cmd.exe /c " + WideFromAnsi(command_line), "cmd.exe", none, "",
-                             SW_SHOWMINNOACTIVE));
+    return WaitForExit(Start(L"cmd.exe /s /c \"" + WideFromAnsi(command_line) + L"\"", "cmd.exe",
+                             none, "", SW_SHOWMINNOACTIVE));
   } catch (const PlatformError&) {
     return -1;
   }
