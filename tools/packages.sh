@@ -13,6 +13,12 @@ MORVENTO_TEST_PACKAGES=(
   qpdf poppler-utils zbar-tools python3 python3-dbfread libdbd-xbase-perl libhpdf-dev
 )
 
+# The Windows build and its tests under Wine (tools/windows/). googletest: GoogleTest's sources,
+# built for Windows; dpkg-dev: apt-get source for the libraries built from Debian's sources.
+MORVENTO_WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 googletest dpkg-dev
+)
+
 install_packages() {
   local missing=()
   local pkg

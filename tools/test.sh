@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (Debian 12, as root), starts a private MariaDB
 # server for the SQL tests, builds the sanitizer build with clang (fuzz targets linked with
-# libFuzzer) and runs every test with ctest. Exits non-zero on any failure.
+# libFuzzer) and runs every test with ctest; then cross-builds for Windows and runs the Windows
+# test programs under Wine (tools/windows/test.sh). Exits non-zero on any failure.
 #
 #   tools/test.sh            # everything
 #   BUILD_DIR=build-x tools/test.sh
+#   MORVENTO_WINDOWS=0 tools/test.sh   # without the Windows part
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,3 +40,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 600
+
+if [ "${MORVENTO_WINDOWS:-1}" != 0 ]; then
+  bash "$root/tools/windows/test.sh"
+fi

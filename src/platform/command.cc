@@ -45,6 +45,26 @@ CommandResult RunCommand(const std::vector<std::string>& arguments) {
   return result;
 }
 
+int RunProgramIn(const std::vector<std::string>& arguments, const std::string& working_folder) {
+  if (arguments.empty()) throw PlatformError("run", "", 0, "no program given");
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw SystemError("fork", arguments[0]);
+  if (pid == 0) {
+    if (!working_folder.empty() && ::chdir(working_folder.c_str()) != 0) ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int CurrentProcessId() { return static_cast<int>(::getpid()); }
+
 int ShellCommandRunner::Run(const std::string& command_line) {
   pid_t pid = fork();
   if (pid < 0) return -1;

@@ -30,6 +30,8 @@ int OpenFlags(OpenMode mode) {
 
 }  // namespace
 
+bool SystemEnforcesSharing() { return false; }
+
 std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mode) {
   const int fd = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
   if (fd < 0) throw SystemError("open", path);

@@ -1,12 +1,12 @@
 #include "platform/ini_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "platform/command.h"
+#include "platform/file_system.h"
 #include "platform/platform_error.h"
 
 namespace morvento::platform {
@@ -48,7 +48,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
   // One temporary name per process: two runs replacing the same file at once must not write
   // into each other's temporary file.
-  std::string temporary = path + ".tmp" + std::to_string(::getpid());
+  std::string temporary = path + ".tmp" + std::to_string(CurrentProcessId());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) throw SystemError("create", temporary);
@@ -56,7 +56,7 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
     out.flush();
     if (!out) throw SystemError("write", temporary);
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) throw SystemError("rename", path);
+  NativeFileSystem().Rename(temporary, path);
 }
 
 IniFile IniFile::Load(const std::string& path) {

@@ -16,6 +16,9 @@ std::string HomeFolder();
 
 // The value of an environment variable; nullopt when it is not set.
 std::optional<std::string> EnvironmentValue(const std::string& name);
+// Sets an environment variable of this process (and of the programs it starts).
+void SetEnvironmentValue(const std::string& name, const std::string& value);
+void RemoveEnvironmentValue(const std::string& name);
 
 }  // namespace morvento::platform
 

@@ -86,6 +86,12 @@ std::optional<std::string> FindEntryIgnoringCase(FileSystem& fs, const std::stri
   return std::nullopt;
 }
 
+#ifdef _WIN32
+// Windows reads its own paths: drive letters, backslashes and any case are the system's.
+std::string ResolveWindowsPath(FileSystem&, std::string_view written, const DriveMap&) {
+  return written.empty() ? std::string(".") : std::string(written);
+}
+#else
 std::string ResolveWindowsPath(FileSystem& fs, std::string_view written, const DriveMap& drives) {
   std::string resolved;
   std::string_view rest = written;
@@ -116,5 +122,7 @@ std::string ResolveWindowsPath(FileSystem& fs, std::string_view written, const D
   }
   return resolved.empty() ? std::string(".") : resolved;
 }
+
+#endif
 
 }  // namespace morvento::platform

@@ -42,7 +42,8 @@ class DriveMap {
 bool NamesEqualIgnoringCase(std::string_view a, std::string_view b);
 
 // Resolves a path written the Windows way to the path of this file system. A drive letter
-// without a mapping raises PlatformError; a relative path stays relative.
+// without a mapping raises PlatformError; a relative path stays relative. On Windows the path
+// is the system's own and is taken as written (the drive map is not consulted).
 std::string ResolveWindowsPath(FileSystem& fs, std::string_view written, const DriveMap& drives);
 
 // Finds the entry of `folder` named `name` without regard to case; an exact match wins.

@@ -1,9 +1,8 @@
 #include "sql/data_source.h"
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <strings.h>
+
+#include "platform/odbc_api.h"
 
 namespace morvento::sql {
 namespace {

@@ -36,29 +36,46 @@ LeafBits BitsFor(uint32_t max_record, uint16_t key_length) {
 uint64_t Mask(unsigned bits) { return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1; }
 
 // Leading bytes shared with the previous key and trailing pad bytes of one compressed key.
+// The shared bytes never reach past the bytes the previous entry stores, its trailing pad
+// excluded: readers that rebuild the previous key without its pad read ours too. (Reading
+// accepts both forms.)
 struct Compression {
   size_t dup;
   size_t trail;
 };
 
-Compression Compress(std::string_view key, std::string_view previous, char pad) {
+Compression Compress(std::string_view key, std::string_view previous_stored, char pad) {
   size_t trail = 0;
   while (trail < key.size() && key[key.size() - 1 - trail] == pad) ++trail;
   size_t dup = 0;
-  const size_t limit = std::min(previous.size(), key.size() - trail);
-  while (dup < limit && key[dup] == previous[dup]) ++dup;
+  const size_t limit = std::min(previous_stored.size(), key.size() - trail);
+  while (dup < limit && key[dup] == previous_stored[dup]) ++dup;
   return {dup, trail};
 }
+
+// Walks the keys of a leaf in order with what each one stores.
+class LeafCompressor {
+ public:
+  explicit LeafCompressor(char pad) : pad_(pad) {}
+  Compression Next(std::string_view key) {
+    const Compression c = Compress(key, previous_stored_, pad_);
+    previous_stored_ = key.substr(0, key.size() - c.trail);
+    return c;
+  }
+
+ private:
+  char pad_;
+  std::string_view previous_stored_;
+};
 
 size_t LeafBytes(std::span<const CdxEntry> entries, const CdxKeyFormat& format) {
   uint32_t max_record = 0;
   size_t key_bytes = 0;
-  std::string_view previous;
+  LeafCompressor compressor(format.pad);
   for (const CdxEntry& e : entries) {
     max_record = std::max(max_record, e.record);
-    const Compression c = Compress(e.key, previous, format.pad);
+    const Compression c = compressor.Next(e.key);
     key_bytes += format.key_length - c.dup - c.trail;
-    previous = e.key;
   }
   return entries.size() * BitsFor(max_record, format.key_length).entry_bytes + key_bytes;
 }
@@ -134,16 +151,15 @@ void EncodeLeaf(const CdxNode& node, const CdxKeyFormat& format, uint8_t* p) {
   const LeafBits bits = BitsFor(max_record, format.key_length);
   uint8_t* entry = p + kLeafHeaderSize;
   uint8_t* cursor = p + kPageSize;
-  std::string_view previous;
+  LeafCompressor compressor(format.pad);
   for (const CdxEntry& e : node.entries) {
-    const Compression c = Compress(e.key, previous, format.pad);
+    const Compression c = compressor.Next(e.key);
     const size_t fresh = format.key_length - c.dup - c.trail;
     cursor -= fresh;
     std::memcpy(cursor, e.key.data() + c.dup, fresh);
     const uint64_t v = e.record | uint64_t{c.dup} << bits.record_bits |
                        uint64_t{c.trail} << (bits.record_bits + bits.count_bits);
     for (unsigned b = 0; b < bits.entry_bytes; ++b) *entry++ = static_cast<uint8_t>(v >> (8 * b));
-    previous = e.key;
   }
   PutU16(p + kLeafFree, static_cast<uint16_t>(cursor - entry));
   PutU32(p + kLeafRecordMask, static_cast<uint32_t>(Mask(std::min(bits.record_bits, 32u))));

@@ -111,10 +111,16 @@ DbfTable::~DbfTable() {
 
 std::unique_ptr<DbfTable> DbfTable::Open(const TableContext& context, const std::string& path,
                                          ShareMode mode, bool read_only) {
+  // The share mode keeps other programs out where the system enforces it; the open-mode byte
+  // below does the same between our own processes everywhere.
+  const platform::Sharing sharing =
+      mode == ShareMode::kExclusive ? platform::Sharing::kExclusive : platform::Sharing::kShared;
   std::unique_ptr<platform::File> file;
   try {
-    file = context.fs.Open(
-        path, read_only ? platform::OpenMode::kReadOnly : platform::OpenMode::kReadWrite);
+    file = context.fs.OpenWithSharing(
+        path, read_only ? platform::OpenMode::kReadOnly : platform::OpenMode::kReadWrite, sharing);
+  } catch (const platform::SharingViolation&) {
+    return nullptr;
   } catch (const PlatformError& e) {
     throw TableError("Open error: " + std::string(e.what()), path, kTableOpenError);
   }

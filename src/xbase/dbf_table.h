@@ -57,8 +57,9 @@ class DbfTable {
   DbfTable(const DbfTable&) = delete;
   DbfTable& operator=(const DbfTable&) = delete;
 
-  // Opens a table. Answers nullptr when another of our processes holds the table in a
-  // conflicting share mode (the caller sets its network-error flag). A missing or unreadable
+  // Opens a table. Answers nullptr when another process holds the table in a conflicting
+  // share mode (the caller sets its network-error flag): any program where the system enforces
+  // share modes, our own processes everywhere. A missing or unreadable
   // file raises TableError; a damaged header raises TableCorruption.
   static std::unique_ptr<DbfTable> Open(const TableContext& context, const std::string& path,
                                         ShareMode mode, bool read_only = false);

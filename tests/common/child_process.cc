@@ -24,6 +24,45 @@ pid_t SpawnChild(const std::function<bool()>& body) {
   return pid;
 }
 
+HoldingChild::HoldingChild(const std::function<bool(const Hold& hold)>& body) {
+  int ready[2];
+  int release[2];
+  if (::pipe(ready) != 0) return;
+  if (::pipe(release) != 0) {
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return;
+  }
+  pid_ = SpawnChild([&] {
+    ::close(ready[0]);
+    ::close(release[1]);
+    const Hold hold = [&] {
+      const char mark = 'H';
+      if (::write(ready[1], &mark, 1) != 1) return;
+      char ignored;
+      while (::read(release[0], &ignored, 1) > 0) {
+      }
+    };
+    return body(hold);
+  });
+  ::close(ready[1]);
+  ::close(release[0]);
+  release_fd_ = release[1];
+  char mark = 0;
+  held_ = ::read(ready[0], &mark, 1) == 1 && mark == 'H';
+  ::close(ready[0]);
+}
+
+HoldingChild::~HoldingChild() { Release(); }
+
+bool HoldingChild::Release() {
+  if (released_ || pid_ < 0) return succeeded_;
+  released_ = true;
+  ::close(release_fd_);
+  succeeded_ = ChildSucceeded(pid_);
+  return succeeded_;
+}
+
 bool ChildSucceeded(pid_t pid) {
   int status = 0;
   ::waitpid(pid, &status, 0);

@@ -19,6 +19,31 @@ inline bool RunInChild(const std::function<bool()>& body) {
   return ChildSucceeded(SpawnChild(body));
 }
 
+// A forked child that takes something (locks) and keeps it while the parent looks. The body
+// runs in the child and calls `hold` at the moment the parent should look: the constructor
+// returns once the child is there (held() true), or once the child ended without getting
+// there (held() false). The child stays inside `hold` until Release or the destructor.
+class HoldingChild {
+ public:
+  using Hold = std::function<void()>;
+  explicit HoldingChild(const std::function<bool(const Hold& hold)>& body);
+  ~HoldingChild();
+  HoldingChild(const HoldingChild&) = delete;
+  HoldingChild& operator=(const HoldingChild&) = delete;
+
+  bool held() const { return held_; }
+  pid_t pid() const { return pid_; }
+  // Lets the child go on and waits for it; true when its body answered true.
+  bool Release();
+
+ private:
+  pid_t pid_ = -1;
+  int release_fd_ = -1;  // the child waits until this end is closed
+  bool held_ = false;
+  bool released_ = false;
+  bool succeeded_ = false;
+};
+
 }  // namespace morvento::testing
 
 #endif  // MORVENTO_TESTS_COMMON_CHILD_PROCESS_H_

@@ -1,5 +1,6 @@
-// A fresh temporary folder per test (mkdtemp), removed with everything in it at the end, so
-// that tests run in parallel never share a path.
+// A fresh temporary folder per test (a new folder of a random name below $TMPDIR, else the
+// system's temporary folder), removed with everything in it at the end, so that tests run in
+// parallel never share a path.
 #ifndef MORVENTO_TESTS_COMMON_TEMP_DIR_H_
 #define MORVENTO_TESTS_COMMON_TEMP_DIR_H_
 

@@ -49,6 +49,7 @@ TEST_F(PdfDocTest, TopDownPositionsAreConvertedForTheWriter) {
   EXPECT_TRUE(Drawn().ends_with("\r\n2 w\r\n"));
   doc_.EndDoc();
   EXPECT_EQ(doc_.writer(), nullptr);
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(dir_.File("conv.pdf")));
 }
 
@@ -68,6 +69,7 @@ TEST_F(PdfDocTest, DocumentInformationNamesTheSystemAndAuthor) {
                       "/CreationDate (D:20260304050607)\r\n>>"),
             std::string::npos);
   EXPECT_NE(file.find("/MediaBox [ 0 0 595.00 842.00 ]"), std::string::npos);
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path));
   const std::string text = morvento::testing::PdfText(path);
   EXPECT_NE(text.find("Factura"), std::string::npos) << text;
@@ -106,6 +108,7 @@ TEST_F(PdfDocTest, PlacedPicturesShowUpWhereTheyWerePut) {
   doc_.DrawPicture(400, 400, 40, 40, tiff);     // x 400..440, y 392..432
   doc_.EndDoc();
   const std::string path = dir_.File("pictures.pdf");
+  SKIP_WITHOUT_HOST_CHECKERS();
   ASSERT_TRUE(PassesQpdfCheck(path));
 
   struct Probe {

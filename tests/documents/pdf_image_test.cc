@@ -194,6 +194,7 @@ TEST_F(PdfImageTest, PlacementTextLiesBeneathThePageContentAndTheFileIsCopiedWho
             std::string::npos);
   EXPECT_NE(file.find("/XObject\r\n<<\r\n/Image1 7 0 R\r\n>>\r\n>>"), std::string::npos);
   EXPECT_NE(file.find("\r\n" + JpegObject(7, 1, ReadBytes(logo), 16, 8)), std::string::npos);
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path_));
   EXPECT_TRUE(t_.log.empty());
 }
@@ -209,6 +210,7 @@ TEST_F(PdfImageTest, ScaledPlacementAndPixelSizeWhenNoSizeIsGiven) {
   EXPECT_NE(ReadBytes(path_).find("stream\r\n\r\nq\r\n2 0 0 3 0 0 cm\r\nq\r\n16 0 0 8 50 100 cm"
                                   "\r\n/Image1 Do\r\nQ \r\nQ \r\n"),
             std::string::npos);
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path_));
 }
 
@@ -235,6 +237,7 @@ TEST_F(PdfImageTest, PictureShownOnTwoPagesIsWrittenOnce) {
                       "[ /PDF /Text /ImageB /ImageC ]\r\n/Font\r\n<<\r\n/Fo1 6 0 R\r\n>>\r\n"
                       "/XObject\r\n<<\r\n/Image1 7 0 R\r\n>>\r\n>>"),
             std::string::npos);
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path_));
 }
 
@@ -258,6 +261,7 @@ TEST_F(PdfImageTest, PalettePictureReservesItsPaletteNumberBeforeTheNextPicture)
       file.find("8 0 obj\r\n<</Length 768\r\n>>\r\nstream\r\n" + std::string("\0\0\0\0\xc8\0", 6)),
       std::string::npos);
   EXPECT_NE(file.find("\r\n" + JpegObject(9, 2, ReadBytes(photo), 16, 8)), std::string::npos);
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path_));
 }
 
@@ -282,6 +286,7 @@ TEST_F(PdfImageTest, GreyRgbPngAndTiffGetTheirColourSpaces) {
                       "/ColorSpace/DeviceRGB\r\n/Length 36\r\n"),
             std::string::npos);
   EXPECT_EQ(file.find("/Indexed"), std::string::npos);
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path_));
 }
 
@@ -306,6 +311,7 @@ TEST_F(PdfImageTest, UnreadablePicturesAreLeftOutAndLogged) {
   ASSERT_EQ(t_.log.size(), 2u);
   EXPECT_NE(t_.log[0].find("missing.jpg"), std::string::npos) << t_.log[0];
   EXPECT_NE(t_.log[1].find("alpha channel"), std::string::npos) << t_.log[1];
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path_));
   EXPECT_NE(morvento::testing::PdfText(path_).find("text stays"), std::string::npos);
 }
@@ -356,6 +362,7 @@ TEST_F(PdfImageTest, LargePictureDataIsCopiedExactly) {
   EXPECT_NE(file.find("/Length " + std::to_string(data.size()) + "\r\n>>\r\nstream\r\n" + data +
                       "endstream\r\n"),
             std::string::npos);
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path_));
 }
 

@@ -31,12 +31,21 @@ struct PdfTestEnvironment {
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 
-// Runs a shell command; answers its exit status and standard output.
+// Runs a checking program of the host (qpdf, poppler-utils) directly, no shell; answers its
+// exit status and standard output.
 struct CommandResult {
   int status = -1;
   std::string output;
 };
-CommandResult RunCommand(const std::string& command);
+CommandResult RunCommand(const std::vector<std::string>& arguments);
+
+// Whether the host's checking programs can be run from here and waited for: not under Wine,
+// which starts host programs but cannot wait for them or collect their output.
+bool HostCheckersRun();
+#define SKIP_WITHOUT_HOST_CHECKERS()                                                            \
+  if (!morvento::testing::HostCheckersRun())                                                    \
+  GTEST_SKIP() << "the checking programs of the host (qpdf, poppler) cannot be run from here; " \
+                  "everything before this point was checked"
 
 // qpdf --check passes without warnings.
 ::testing::AssertionResult PassesQpdfCheck(const std::string& pdf);

@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 #include "documents/pdf_test_support.h"
+#include "platform/command.h"
+#include "platform/platform_error.h"
 
 namespace morvento::testing {
 
@@ -31,20 +33,29 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-CommandResult RunCommand(const std::string& command) {
+CommandResult RunCommand(const std::vector<std::string>& arguments) {
   CommandResult result;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  try {
+    const platform::CommandResult r = platform::RunCommand(arguments);
+    result.status = r.exit_code;
+    result.output = r.output;
+  } catch (const platform::PlatformError& e) {
+    result.output = e.what();
+  }
   return result;
 }
 
+bool HostCheckersRun() {
+  static const bool run = [] {
+    const CommandResult r = RunCommand({"/usr/bin/qpdf", "--version"});
+    return r.status == 0 && r.output.rfind("qpdf", 0) == 0;
+  }();
+  return run;
+}
+
 ::testing::AssertionResult PassesQpdfCheck(const std::string& pdf) {
-  const CommandResult r = RunCommand("qpdf --check '" + pdf + "'");
+  // qpdf ends with status 3 when it only warns: status 0 is a clean file.
+  const CommandResult r = RunCommand({"/usr/bin/qpdf", "--check", pdf});
   if (r.status == 0 && r.output.find("No syntax or stream encoding errors") != std::string::npos &&
       r.output.find("WARNING") == std::string::npos) {
     return ::testing::AssertionSuccess();
@@ -55,13 +66,13 @@ CommandResult RunCommand(const std::string& command) {
 
 std::string PdfText(const std::string& pdf, int page) {
   const std::string p = std::to_string(page);
-  return RunCommand("pdftotext -q -layout -f " + p + " -l " + p + " '" + pdf + "' -").output;
+  return RunCommand({"/usr/bin/pdftotext", "-q", "-layout", "-f", p, "-l", p, pdf, "-"}).output;
 }
 
 std::array<int, 3> RenderedPixel(const std::string& pdf, int x, int y) {
   const std::string out = pdf + ".render";
-  const CommandResult r =
-      RunCommand("pdftoppm -q -r 72 -f 1 -l 1 -singlefile '" + pdf + "' '" + out + "'");
+  const CommandResult r = RunCommand(
+      {"/usr/bin/pdftoppm", "-q", "-r", "72", "-f", "1", "-l", "1", "-singlefile", pdf, out});
   if (r.status != 0) throw std::runtime_error("pdftoppm failed: " + r.output);
   const std::string ppm = ReadBytes(out + ".ppm");
   // "P6\n<width> <height>\n255\n" then RGB rows from the top.

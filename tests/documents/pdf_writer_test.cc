@@ -107,6 +107,7 @@ TEST_F(PdfWriterTest, OnePageOneFontDocumentIsWrittenByteForByte) {
   e.Object(8, "8 0 obj\r\n<< /Type /Catalog /Pages 1 0 R /Outlines 9 0 R >>\r\nendobj\r\n");
   e.Object(9, "9 0 obj\r\n<< /Type /Outlines /Count 0 >>\r\nendobj\r\n");
   EXPECT_EQ(ReadBytes(path_), e.Finish(7));
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path_));
   EXPECT_NE(PdfText(path_).find("Hello"), std::string::npos);
 }
@@ -120,6 +121,7 @@ TEST_F(PdfWriterTest, ClosedPageIsNotWrittenAgainByDocumentClose) {
   const std::string file = ReadBytes(path_);
   EXPECT_EQ(file.find("10 0 obj"), std::string::npos) << "a second, orphan page was written";
   EXPECT_NE(file.find("trailer << /Size 10 /Root 8 0 R /Info 7 0 R >>"), std::string::npos);
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path_));
 }
 
@@ -138,6 +140,7 @@ TEST_F(PdfWriterTest, RepeatedFontSelectionsShareOneNameListedOnce) {
   EXPECT_EQ(Content(file, 4),
             "\r\nBT /Fo2 12.00 Tf 72.00 700.00 Td (bold) Tj ET"
             "\r\nBT /Fo1 10.00 Tf 72.00 680.00 Td (roman) Tj ET");
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path_));
 }
 
@@ -157,6 +160,7 @@ TEST_F(PdfWriterTest, FontOperatorIsWrittenOnlyWhenFontOrSizeChangesAndOnEveryNe
             "\r\nBT 72.00 690.00 Td (b) Tj ET"
             "\r\nBT /Fo1 8.00 Tf 72.00 680.00 Td (c) Tj ET");
   EXPECT_EQ(Content(file, 9), "\r\nBT /Fo1 8.00 Tf 72.50 700.00 Td (d) Tj ET");
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path_));
 }
 
@@ -171,6 +175,7 @@ TEST_F(PdfWriterTest, TextIsEscapedAndPageNumberFilledIn) {
   const std::string file = ReadBytes(path_);
   EXPECT_EQ(Content(file, 13),
             "\r\nBT /Fo1 10.00 Tf 72.00 700.00 Td (Page 3 of \\(3\\) \\\\ #pagenumber#) Tj ET");
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path_));
   EXPECT_NE(PdfText(path_, 3).find("Page 3 of (3) \\ #pagenumber#"), std::string::npos);
 }
@@ -194,7 +199,7 @@ TEST_F(PdfWriterTest, PageSizeAndOrientationSetTheMediaBox) {
     pdf->PdfClose();
     EXPECT_NE(ReadBytes(path_).find("/MediaBox [ 0 0 " + c.box + " ]"), std::string::npos)
         << c.size << " " << c.orientation;
-    EXPECT_TRUE(PassesQpdfCheck(path_));
+    if (morvento::testing::HostCheckersRun()) EXPECT_TRUE(PassesQpdfCheck(path_));
   }
 }
 
@@ -219,6 +224,7 @@ TEST_F(PdfWriterTest, UncompressedLengthObjectHoldsTheContentLength) {
   EXPECT_NE(file.find("5 0 obj\r\n" + std::to_string(content.size()) + "\r\nendobj"),
             std::string::npos);
   EXPECT_EQ(file.find("/Filter"), std::string::npos);
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path_));
 }
 
@@ -249,6 +255,7 @@ TEST_F(PdfWriterTest, CompressedContentInflatesToThePageText) {
             Z_OK);
   inflated.resize(size);
   EXPECT_EQ(inflated, plain);
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path_));
   EXPECT_NE(PdfText(path_).find("line 19"), std::string::npos);
 }
@@ -290,6 +297,7 @@ TEST_F(PdfWriterTest, PathAndStateOperatorsAreWrittenAsDescribed) {
             "\r\n1.0000 0.0000 0.5020 rg \r\n1.0000 0.0000 0.5020 RG "
             "\r\n0.0000 0.2000 1.0000 rg ");
   pdf->PdfClose();
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path_));
 }
 
@@ -338,6 +346,7 @@ TEST_F(PdfWriterTest, UnderlineAndOverlineFollowTheText) {
                                            "\r\n72 710 m\r\n\r\n83.66 710 l\r\nS\r\n\r\nQ "
                                            "\r\nBT /Fo1 10.00 Tf 72.00 700.00 Td (Aa) Tj ET");
   pdf->PdfClose();
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path_));
 }
 
@@ -367,6 +376,7 @@ TEST_F(PdfWriterTest, EmptyPageBetweenPagesIsWrittenAndCounted) {
   pdf->PdfClose();
   EXPECT_NE(ReadBytes(path_).find("/Type /Pages /Count 3\r\n/Kids [ 2 0 R 7 0 R 11 0 R ]"),
             std::string::npos);
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path_));
   EXPECT_NE(PdfText(path_, 3).find("third"), std::string::npos);
 }
@@ -379,6 +389,7 @@ TEST_F(PdfWriterTest, DocumentClosedBeforeAnyPageIsStillWellFormed) {
   EXPECT_NE(file.find("1 0 obj\r\n<<\r\n/Type /Pages /Count 0\r\n/Kids [ ]"), std::string::npos);
   EXPECT_TRUE(file.ends_with("trailer << /Size 5 /Root 3 0 R /Info 2 0 R >>\r\nstartxref\r\n" +
                              std::to_string(file.find("xref\r\n")) + "\r\n%%EOF\r\n"));
+  SKIP_WITHOUT_HOST_CHECKERS();
   EXPECT_TRUE(PassesQpdfCheck(path_));
 }
 

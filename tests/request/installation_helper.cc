@@ -1,8 +1,5 @@
 #include "request/installation_helper.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -10,8 +7,10 @@
 #include <sstream>
 
 #include "platform/clock.h"
+#include "platform/command.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
+#include "platform/user.h"
 #include "sql/connection_setup.h"
 #include "sql/sql_server_helper.h"
 #include "xbase/area_index.h"
@@ -34,23 +33,11 @@ void WriteText(const std::string& path, const std::string& text) {
 std::string MorventoBinary() { return std::string(MORVENTO_BINARY_DIR) + "/morvento"; }
 
 int RunProgram(const std::string& folder, const std::vector<std::string>& args) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    // The program finds its data sources in the installation's own odbc.ini.
-    ::setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
-    std::vector<char*> argv;
-    std::string binary = MorventoBinary();
-    argv.push_back(binary.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // The program finds its data sources in the installation's own odbc.ini.
+  platform::SetEnvironmentValue("ODBCINI", folder + "/odbc.ini");
+  std::vector<std::string> arguments = {MorventoBinary()};
+  arguments.insert(arguments.end(), args.begin(), args.end());
+  return platform::RunProgramIn(arguments, folder);
 }
 
 Installation::Installation(const std::vector<Customer>& customers, const std::string& netuse) {
@@ -130,14 +117,14 @@ void Installation::WriteDataSource(const std::string& name, const std::string& p
 void Installation::SetUpSql() {
   const std::optional<ServerAddress> server = TestServer();
   if (!server) return;
-  ::setenv("ODBCINI", dir_.File("odbc.ini").c_str(), 1);
+  platform::SetEnvironmentValue("ODBCINI", dir_.File("odbc.ini"));
   WriteDataSource(kAdminDataSource, server->port);
   WriteDataSource(kRunDataSource, server->port);
   std::unique_ptr<sql::SqlDataSource> admin = AdminConnection(*server);
   if (!admin) return;
   static std::atomic<int> counter{0};
   const std::string database =
-      "kmx_sql_e" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+      "kmx_sql_e" + std::to_string(platform::CurrentProcessId()) + "_" + std::to_string(counter++);
   if (!admin->Execute("CREATE DATABASE " + database)) return;
   database_ = database;
   WriteText(dir_.File("Borvel.Ini"),

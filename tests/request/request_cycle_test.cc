@@ -112,15 +112,18 @@ TEST_F(RequestCycleTest, PathWithoutPosIsRefusedAndTheRequestKept) {
 }
 
 TEST_F(RequestCycleTest, UnreachableTablesAfterTheMappingCommand) {
-  Installation inst(kCustomers, "echo mapped > mapped.txt");
+  // A line both command interpreters run alike (cmd.exe ends the echo with CR LF).
+  Installation inst(kCustomers, "echo mapped>mapped.txt");
   inst.RemoveFacturas();
   EXPECT_EQ(inst.Run("pos1.json", R"({"action": "browse"})"), 0);
   EXPECT_EQ(
       inst.Read("res1.json"),
       std::string("{\"error\": \"No se encuentra la unidad o la ruta es inválida...\"}"_cp1252));
   EXPECT_EQ(inst.Read("Paso0.txt"), "No\x1A");
-  EXPECT_EQ(inst.Read("ErrConect.txt"), "echo mapped > mapped.txt\x1A");
-  EXPECT_EQ(inst.Read("mapped.txt"), "mapped\n");  // the command ran before the retry
+  EXPECT_EQ(inst.Read("ErrConect.txt"), "echo mapped>mapped.txt\x1A");
+  const std::string mapped = inst.Read("mapped.txt").value_or("");
+  EXPECT_EQ(mapped.substr(0, mapped.find_last_not_of("\r\n") + 1), "mapped")
+      << "the command ran before the retry";
   EXPECT_EQ(inst.Read("Paso1.txt"), "No\x1A");
   const std::string log = inst.MaskedLog();
   EXPECT_NE(log.find("no esta disponible\r\n"), std::string::npos);

@@ -1,12 +1,12 @@
 #include "sql_server_helper.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/command.h"
 #include "platform/ini_file.h"
+#include "platform/user.h"
 
 namespace morvento::testing {
 
@@ -25,10 +25,11 @@ void SqlServerTest::SetUp() {
   server_ = TestServer();
   if (!server_) GTEST_SKIP() << "no test server: MORVENTO_MYSQL_PORT is not set (tools/test.sh)";
   dir_ = std::make_unique<TempDir>();
-  ::setenv("ODBCINI", dir_->File("odbc.ini").c_str(), 1);
+  platform::SetEnvironmentValue("ODBCINI", dir_->File("odbc.ini"));
   AddDataSource(kRootDataSource, server_->port);
   static std::atomic<int> counter{0};
-  database_ = "kmx_sql_t" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+  database_ =
+      "kmx_sql_t" + std::to_string(platform::CurrentProcessId()) + "_" + std::to_string(counter++);
   admin_ = std::make_unique<sql::SqlDataSource>();
   admin_->data_source_name = kRootDataSource;
   admin_->user = server_->user;
@@ -47,7 +48,7 @@ void SqlServerTest::SetUp() {
 void SqlServerTest::TearDown() {
   if (admin_ && admin_->connected()) admin_->Execute("DROP DATABASE IF EXISTS " + database_);
   admin_.reset();
-  ::unsetenv("ODBCINI");
+  platform::RemoveEnvironmentValue("ODBCINI");
 }
 
 void SqlServerTest::AddDataSource(const std::string& name, const std::string& port) {

@@ -60,7 +60,7 @@ TEST(CdxFixtureTest, EveryTagWalksInOrderAndMatchesItsTable) {
   int compared = 0;
   for (const fs::path& path : indexes) {
     SCOPED_TRACE(path.string());
-    auto index = OpenIndex(path);
+    auto index = OpenIndex(path.string());
     auto access = index->Lock(CdxLockKind::kRead);
     ASSERT_FALSE(index->tags().empty());
     const fs::path table_path = TableBeside(path);

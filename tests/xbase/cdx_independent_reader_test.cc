@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/index_dump.h"
 #include "common/temp_dir.h"
 #include "platform/file_system.h"
 #include "xbase/cdx_index.h"
@@ -73,6 +74,33 @@ TEST(CdxIndependentReaderTest, ListsEveryTagInOurOrder) {
     }
     const char* type = tag->key_type() == CdxKeyType::kCharacter ? "char" : "num";
     EXPECT_EQ(ListedRecords(path, tag->name(), type), ours);
+  }
+}
+
+// A key that shares bytes with a previous key ending in blanks: the reader rebuilds the previous
+// key without its blanks, so our entry must not claim shared bytes among them.
+TEST(CdxIndependentReaderTest, ReadsKeysThatFollowAKeyWithTrailingBlanks) {
+  if (!testing::IndexDumpAvailable()) GTEST_SKIP() << kIndexDump << " absent";
+  testing::TempDir dir;
+  const std::string path = dir.File("cuotas.cdx");
+  platform::PosixFileSystem files;
+  auto index = CdxIndex::Create(files.Open(path, platform::OpenMode::kCreateNew), {});
+  auto access = index->Lock(CdxLockKind::kWrite);
+  const std::vector<std::string> texts = {"00   !&",  "00   !& E", "00   !& EX", "00 A",
+                                          "00 A   B", "01",        "01       "};
+  std::vector<CdxEntry> entries;
+  for (uint32_t r = 1; r <= texts.size(); ++r) {
+    entries.push_back({EncodeCharacterKey(texts[r - 1], 10), r, 0});
+  }
+  index->AddTag({"CUOFAL", "CUOFAL", "", 10}, entries);
+  index->MarkChanged();
+  std::string error;
+  const auto dumped = testing::IndexDump(path, "CUOFAL", "char", &error);
+  ASSERT_TRUE(dumped) << error;
+  ASSERT_EQ(dumped->size(), texts.size());
+  for (uint32_t r = 1; r <= texts.size(); ++r) {
+    EXPECT_EQ((*dumped)[r - 1].key, RTrim(texts[r - 1])) << "record " << r;
+    EXPECT_EQ((*dumped)[r - 1].record, r);
   }
 }
 

@@ -69,6 +69,33 @@ TEST(CdxPageTest, LeafRoundTripsTrailingPadsDuplicatesAndWideRecordNumbers) {
   EXPECT_EQ(back.right, 4096u);
 }
 
+// "00   !&  " then "00   !& E": the second key shares 7 bytes, not 8, as the first stores only
+// 7 (its two blanks are a trailing count). Leaves written the other way still read.
+TEST(CdxPageTest, SharedBytesNeverReachIntoThePreviousKeysTrailingBlanks) {
+  constexpr CdxKeyFormat kText{9, cdx::kCharacterPad};
+  CdxNode node;
+  node.attributes = cdx::kAttributeLeaf | cdx::kAttributeRoot;
+  node.entries = {{"00   !&  ", 1, 0}, {"00   !& E", 2, 0}};
+  CdxPage page{};
+  ASSERT_TRUE(EncodeNode(node, kText, page));
+  // 9-byte keys: 4 + 4 count bits, 8 record bits, 2-byte entries.
+  ASSERT_EQ(page[cdx::kLeafEntryBytes], 2);
+  EXPECT_EQ(page[24 + 2], 2);     // record 2
+  EXPECT_EQ(page[24 + 3], 0x07);  // 7 shared bytes, no trailing blank
+  EXPECT_EQ(std::string(page.end() - 9, page.end()), " E00   !&");
+
+  CdxPage foreign = page;  // the same keys with 8 shared bytes
+  foreign[24 + 3] = 0x08;
+  std::copy_n("\0E00   !&", 9, foreign.end() - 9);
+  cdx::PutU16(&foreign[cdx::kLeafFree], cdx::GetU16(&page[cdx::kLeafFree]) + 1);
+  for (const CdxPage* p : {&page, &foreign}) {
+    const CdxNode back = DecodeNode(*p, kText, "cuotas.cdx", 1536);
+    ASSERT_EQ(back.entries.size(), 2u);
+    EXPECT_EQ(back.entries[0].key, "00   !&  ");
+    EXPECT_EQ(back.entries[1].key, "00   !& E");
+  }
+}
+
 TEST(CdxPageTest, KeysOrderAsTheirValues) {
   const double numbers[] = {-1e300, -2.5, -1, -0.0, 0, 1e-300, 1, 2, 2.5, 1e300};
   for (size_t i = 1; i < std::size(numbers); ++i) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -223,10 +224,12 @@ TEST_F(DbfTableTest, DeletedFlagPackAndZap) {
     table->ReadRecord(i, record);
     EXPECT_DOUBLE_EQ(table->GetValue(record, 0).number(), 2 * i - 1);
   }
-  EXPECT_EQ(ReadFileBytes(path_).size(), 32 + 32 + 2 + 3 * 4 + 1u);
+  // The size from the file system: where share modes are enforced, the exclusive open keeps
+  // any other reader of the file out.
+  EXPECT_EQ(std::filesystem::file_size(path_), 32 + 32 + 2 + 3 * 4 + 1u);
   table->Zap();
   EXPECT_EQ(table->RefreshRecordCount(), 0u);
-  EXPECT_EQ(ReadFileBytes(path_).size(), 32 + 32 + 2 + 1u);
+  EXPECT_EQ(std::filesystem::file_size(path_), 32 + 32 + 2 + 1u);
 }
 
 TEST_F(DbfTableTest, PackAndZapNeedExclusiveUse) {

@@ -23,7 +23,7 @@ std::vector<std::string> FixtureTables() {
   const std::string dir = testing::FixturesDir();
   if (dir.empty()) return found;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (Upper(entry.path().extension().string()) == ".DBF") found.push_back(entry.path());
+    if (Upper(entry.path().extension().string()) == ".DBF") found.push_back(entry.path().string());
   }
   std::sort(found.begin(), found.end());
   return found;
