@@ -325,21 +325,22 @@ class InvoiceDocumentTest : public ::testing::TestWithParam<VoucherCase> {
 };
 
 int PageCount(const std::string& pdf) {
-  const CommandResult r = RunCommand("qpdf --show-npages '" + pdf + "'");
+  const CommandResult r = RunCommand({"/usr/bin/qpdf", "--show-npages", pdf});
   return r.status == 0 ? std::stoi(r.output) : -1;
 }
 
 std::string AllText(const std::string& pdf) {
-  return RunCommand("pdftotext -q -layout '" + pdf + "' -").output;
+  return RunCommand({"/usr/bin/pdftotext", "-q", "-layout", pdf, "-"}).output;
 }
 
 // The QR code of page 1 as a reader sees it on a 300 dpi rendering.
 std::string DecodedQr(const std::string& pdf, const std::string& folder) {
   const std::string image = folder + "/page";
-  RunCommand("pdftoppm -q -r 300 -gray -f 1 -l 1 -singlefile '" + pdf + "' '" + image + "'");
-  std::string text =
-      RunCommand("{ zbarimg --raw -q -Sdisable -Sqrcode.enable '" + image + ".pgm' 2>/dev/null; }")
-          .output;
+  RunCommand({"/usr/bin/pdftoppm", "-q", "-r", "300", "-gray", "-f", "1", "-l", "1", "-singlefile",
+              pdf, image});
+  std::string text = RunCommand({"/usr/bin/zbarimg", "--raw", "-q", "-Sdisable", "-Sqrcode.enable",
+                                 image + ".pgm"})
+                         .output;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }
@@ -398,10 +399,10 @@ TEST_F(InvoiceDocumentTest, KeepsRenderingsOfLettersAAndBForAPersonToLookAt) {
     doc.oParams.FantaTex2 = std::string("Mayorista de almacén"_cp1252);
     const std::string pdf = Write(doc);
     const std::string png = std::string(MORVENTO_BINARY_DIR) + "/invoice-letter-" + letter;
-    ASSERT_EQ(
-        RunCommand("pdftoppm -q -r 100 -png -f 1 -l 1 -singlefile '" + pdf + "' '" + png + "'")
-            .status,
-        0);
+    ASSERT_EQ(RunCommand({"/usr/bin/pdftoppm", "-q", "-r", "100", "-png", "-f", "1", "-l", "1",
+                          "-singlefile", pdf, png})
+                  .status,
+              0);
     EXPECT_GT(ReadBytes(png + ".png").size(), 10000u);
   }
 }
@@ -467,8 +468,8 @@ TEST(QrPicture, DecodesToItsTextAndMakesWholeJpegBlocks) {
   const std::string jpeg = QrJpeg(text);
   ASSERT_FALSE(jpeg.empty());
   morvento::testing::WriteBytes(dir.File("qr.jpg"), jpeg);
-  std::string decoded = RunCommand("{ zbarimg --raw -q -Sdisable -Sqrcode.enable '" +
-                                   dir.File("qr.jpg") + "' 2>/dev/null; }")
+  std::string decoded = RunCommand({"/usr/bin/zbarimg", "--raw", "-q", "-Sdisable",
+                                    "-Sqrcode.enable", dir.File("qr.jpg")})
                             .output;
   while (!decoded.empty() && decoded.back() == '\n') decoded.pop_back();
   EXPECT_EQ(decoded, text);

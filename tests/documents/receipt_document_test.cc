@@ -24,7 +24,7 @@ using morvento::xbase::Date;
 const Date kDay = Date::FromCivil(2026, 3, 15);
 
 int PageCount(const std::string& pdf) {
-  const std::string info = RunCommand("pdfinfo '" + pdf + "'").output;
+  const std::string info = RunCommand({"/usr/bin/pdfinfo", pdf}).output;
   const std::size_t at = info.find("Pages:");
   return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
 }
@@ -203,7 +203,8 @@ TEST_F(ReceiptDocumentTest, FirstPageIsRenderedForAPersonToLookAt) {
   const std::string pdf = Write(*receipt);
   ASSERT_TRUE(PassesQpdfCheck(pdf));
   const std::string png = std::string(MORVENTO_BINARY_DIR) + "/receipt_page1";
-  ASSERT_EQ(RunCommand("pdftoppm -q -png -r 110 -f 1 -l 1 -singlefile '" + pdf + "' '" + png + "'")
+  ASSERT_EQ(RunCommand({"/usr/bin/pdftoppm", "-q", "-png", "-r", "110", "-f", "1", "-l", "1",
+                        "-singlefile", pdf, png})
                 .status,
             0);
   EXPECT_GT(ReadBytes(png + ".png").size(), 1000u);
