@@ -14,8 +14,14 @@ run=$root/demo/run
 source "$root/tools/packages.sh"
 install_packages "${MORVENTO_BUILD_PACKAGES[@]}" mariadb-server mariadb-client qpdf python3
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVENTO_TESTS=OFF \
-  -DMORVENTO_BENCH=OFF >/dev/null
+# A compiler cache, when the machine has one, saves rebuilding what the tests' build compiled.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")} CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
+  -DMORVENTO_TESTS=OFF -DMORVENTO_BENCH=OFF >/dev/null
 cmake --build "$build" --target morvento morvento-demo
 
 rm -rf "$run"

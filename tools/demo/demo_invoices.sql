@@ -2,8 +2,9 @@
 -- are latin1.
 SET NAMES latin1;
 
--- The user names printed on vouchers ("Usuario 02 Encargado de ventas").
-ALTER TABLE PRINCIPA_USERS ADD COLUMN UDes VARCHAR(30);
+-- The user names printed on vouchers ("Usuario 02 Encargado de ventas"); the dashboard
+-- queries' rows may have added the column already.
+ALTER TABLE PRINCIPA_USERS ADD COLUMN IF NOT EXISTS UDes VARCHAR(30);
 UPDATE PRINCIPA_USERS SET UDes = UNombre;
 
 -- The two lines of the base data sat where the QR code goes: the seller's moves beside the

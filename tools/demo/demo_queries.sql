@@ -21,5 +21,5 @@ INSERT INTO CAJA_ARQUESUC (ASuc, ADes, APermi) VALUES
   ('03', 'Caja cerrada', 0);
 
 -- The user's description, which the business functions show next to a user code.
-ALTER TABLE PRINCIPA_USERS ADD COLUMN UDes VARCHAR(30);
+ALTER TABLE PRINCIPA_USERS ADD COLUMN IF NOT EXISTS UDes VARCHAR(30);
 UPDATE PRINCIPA_USERS SET UDes = UNombre;
