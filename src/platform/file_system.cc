@@ -38,6 +38,25 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mo
   return std::make_unique<PosixFile>(fd, path);
 }
 
+void PosixFileSystem::Append(const std::string& path, std::string_view bytes, bool create) {
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+  if (fd < 0) throw SystemError("open for appending", path);
+  // A regular file takes the whole write at once; the loop only resumes after a signal.
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      const PlatformError error = SystemError("append", path);
+      ::close(fd);
+      throw error;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  if (::close(fd) != 0) throw SystemError("close", path);
+}
+
 bool PosixFileSystem::Exists(const std::string& path) {
   struct stat st = {};
   return ::stat(path.c_str(), &st) == 0;

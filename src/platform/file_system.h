@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file.h"
@@ -56,6 +57,11 @@ class FileSystem {
     (void)sharing;
     return Open(path, mode);
   }
+  // Appends `bytes` at the end of the file in one write to a file opened for appending only, so
+  // that the system places each call's bytes whole at the end: processes appending to one file
+  // at once (the run log, the error report) never interleave inside a call. Creates a missing
+  // file when `create` is set. Raises PlatformError.
+  virtual void Append(const std::string& path, std::string_view bytes, bool create) = 0;
   virtual bool Exists(const std::string& path) = 0;
   virtual bool IsDirectory(const std::string& path) = 0;
   // Entries of a folder, without "." and "..", in no particular order.
@@ -75,6 +81,7 @@ class WindowsFileSystem final : public FileSystem {
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
   std::unique_ptr<File> OpenWithSharing(const std::string& path, OpenMode mode,
                                         Sharing sharing) override;
+  void Append(const std::string& path, std::string_view bytes, bool create) override;
   bool Exists(const std::string& path) override;
   bool IsDirectory(const std::string& path) override;
   std::vector<DirectoryEntry> ListDirectory(const std::string& path) override;
@@ -90,6 +97,7 @@ using PosixFileSystem = WindowsFileSystem;
 class PosixFileSystem final : public FileSystem {
  public:
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
+  void Append(const std::string& path, std::string_view bytes, bool create) override;
   bool Exists(const std::string& path) override;
   bool IsDirectory(const std::string& path) override;
   std::vector<DirectoryEntry> ListDirectory(const std::string& path) override;

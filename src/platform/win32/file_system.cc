@@ -51,6 +51,25 @@ std::unique_ptr<File> WindowsFileSystem::OpenWithSharing(const std::string& path
   return std::make_unique<WindowsFile>(std::move(handle), path);
 }
 
+// A handle opened for appending only (FILE_APPEND_DATA) writes each WriteFile at the end of the
+// file as one piece, whoever else appends at the same time.
+void WindowsFileSystem::Append(const std::string& path, std::string_view bytes, bool create) {
+  UniqueHandle handle(CreateFileW(WideFromAnsi(path).c_str(), FILE_APPEND_DATA,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+  if (!handle.valid()) throw WindowsError("open for appending", path);
+  DWORD put = 0;
+  if (!WriteFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr)) {
+    throw WindowsError("append", path);
+  }
+  if (put != bytes.size()) {
+    throw PlatformError(
+        "append", path, 0,
+        "short write: " + std::to_string(put) + " of " + std::to_string(bytes.size()) + " bytes");
+  }
+}
+
 bool WindowsFileSystem::Exists(const std::string& path) {
   return Attributes(path) != INVALID_FILE_ATTRIBUTES;
 }
