@@ -2,11 +2,13 @@
 // no temporary file behind, whether it succeeds or fails; a read gives every byte, however long
 // the file, and tells a missing file from an unreadable one.
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/faulty_file_system.h"
 #include "common/temp_dir.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
@@ -48,6 +50,31 @@ TEST_F(WholeFileTest, FailedReplaceRemovesItsTemporaryFile) {
   EXPECT_THROW(WriteWholeFile(fs_, path, "ok"), PlatformError);
   EXPECT_EQ(Names(fs_, dir_.path()), std::vector<std::string>{"Paso0.txt"});
   EXPECT_EQ(ReadWholeFile(fs_, path + "/inside"), "kept");
+}
+
+TEST_F(WholeFileTest, ADiskThatFailsLeavesTheOldFileAndNoTemporaryOne) {
+  using testing::FaultKind;
+  const testing::Fault faults[] = {
+      {FaultKind::kWrite, 1, ENOSPC},  // half the new bytes reach the temporary file
+      {FaultKind::kWrite, 1, EIO},
+      {FaultKind::kRename, 1, EIO},
+  };
+  const std::string path = dir_.File("Borvel.Ini");
+  WriteWholeFile(fs_, path, "[Instalacion]\r\nTipo_PC=1\r\n");
+  for (const testing::Fault& fault : faults) {
+    SCOPED_TRACE(testing::FaultKindName(fault.kind));
+    testing::FaultyFileSystem faulty(fs_);
+    faulty.Arm(fault);
+    try {
+      WriteWholeFile(faulty, path, "[Instalacion]\r\nTipo_PC=0 servidor\r\n");
+      ADD_FAILURE() << "the failed replace reported success";
+    } catch (const PlatformError& error) {
+      EXPECT_EQ(error.error_number(), fault.error_number);
+    }
+    EXPECT_EQ(faulty.faults_injected(), 1);
+    EXPECT_EQ(ReadWholeFile(fs_, path), "[Instalacion]\r\nTipo_PC=1\r\n");
+    EXPECT_EQ(Names(fs_, dir_.path()), std::vector<std::string>{"Borvel.Ini"});
+  }
 }
 
 TEST_F(WholeFileTest, ReadsLongFilesWhole) {
