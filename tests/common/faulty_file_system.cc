@@ -46,6 +46,7 @@ class FaultyFile final : public File {
     return inner_->ReadAt(offset, data);
   }
   void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+    state_->accesses.push_back({"write", path()});
     if (state_->Strikes(FaultKind::kWrite)) {
       // Half the bytes reach the file before the disk gives out.
       if (data.size() > 1) inner_->WriteAt(offset, data.first(data.size() / 2));
@@ -56,6 +57,7 @@ class FaultyFile final : public File {
   }
   std::uint64_t Size() override { return inner_->Size(); }
   void Truncate(std::uint64_t size) override {
+    state_->accesses.push_back({"truncate", path()});
     state_->Pass(FaultKind::kWrite, "truncate", path());
     inner_->Truncate(size);
   }

@@ -31,8 +31,9 @@ struct Fault {
   bool sticky = false;   // every later operation of the kind fails as well
 };
 
-// One touch of a path: what was done ("open", "open-write", "append", "list", "rename",
-// "remove", "mkdir", "exists") and the path as the program named it.
+// One touch of a path: what was done ("open", "open-write" for an open that may write,
+// "write", "truncate", "append", "list", "rename", "remove", "mkdir", "exists") and the path as
+// the program named it.
 struct PathAccess {
   std::string operation;
   std::string path;
