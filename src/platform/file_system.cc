@@ -10,6 +10,7 @@
 
 #include "platform/platform_error.h"
 #include "platform/posix_file.h"
+#include "platform/private_folder.h"
 
 namespace morvento::platform {
 namespace {
@@ -96,6 +97,15 @@ void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
 
 void PosixFileSystem::CreateDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) throw SystemError("mkdir", path);
+}
+
+std::string PosixFileSystem::CreatePrivateFolder(const std::string& parent,
+                                                 std::string_view prefix) {
+  return platform::CreatePrivateFolder(parent, prefix);
+}
+
+bool PosixFileSystem::RemoveEmptyFolder(const std::string& path) {
+  return platform::RemoveEmptyFolder(path);
 }
 
 }  // namespace morvento::platform

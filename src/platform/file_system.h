@@ -71,6 +71,12 @@ class FileSystem {
   // Replaces `to` when it exists.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
   virtual void CreateDirectory(const std::string& path) = 0;
+  // A new folder `prefix` + six random characters inside `parent` (which must exist) that no
+  // other process can be using, for the files one run writes and removes again; answers its
+  // path.
+  virtual std::string CreatePrivateFolder(const std::string& parent, std::string_view prefix) = 0;
+  // Removes a folder that is empty; false when it is missing or still holds entries.
+  virtual bool RemoveEmptyFolder(const std::string& path) = 0;
 };
 
 #ifdef _WIN32
@@ -88,6 +94,8 @@ class WindowsFileSystem final : public FileSystem {
   bool Remove(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
   void CreateDirectory(const std::string& path) override;
+  std::string CreatePrivateFolder(const std::string& parent, std::string_view prefix) override;
+  bool RemoveEmptyFolder(const std::string& path) override;
 };
 using NativeFileSystem = WindowsFileSystem;
 // The name the callers use for the machine's own file system.
@@ -104,6 +112,8 @@ class PosixFileSystem final : public FileSystem {
   bool Remove(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
   void CreateDirectory(const std::string& path) override;
+  std::string CreatePrivateFolder(const std::string& parent, std::string_view prefix) override;
+  bool RemoveEmptyFolder(const std::string& path) override;
 };
 using NativeFileSystem = PosixFileSystem;
 #endif

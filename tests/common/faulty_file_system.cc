@@ -179,4 +179,16 @@ void FaultyFileSystem::CreateDirectory(const std::string& path) {
   inner_.CreateDirectory(path);
 }
 
+std::string FaultyFileSystem::CreatePrivateFolder(const std::string& parent,
+                                                  std::string_view prefix) {
+  std::string path = inner_.CreatePrivateFolder(parent, prefix);
+  state_->accesses.push_back({"mkdir", path});
+  return path;
+}
+
+bool FaultyFileSystem::RemoveEmptyFolder(const std::string& path) {
+  state_->accesses.push_back({"remove", path});
+  return inner_.RemoveEmptyFolder(path);
+}
+
 }  // namespace morvento::testing

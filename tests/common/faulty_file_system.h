@@ -65,6 +65,8 @@ class FaultyFileSystem final : public platform::FileSystem {
   bool Remove(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
   void CreateDirectory(const std::string& path) override;
+  std::string CreatePrivateFolder(const std::string& parent, std::string_view prefix) override;
+  bool RemoveEmptyFolder(const std::string& path) override;
 
   // Shared with the files this file system opened, which may outlive a test's reference.
   struct State;

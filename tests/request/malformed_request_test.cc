@@ -11,18 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "common/faulty_file_system.h"
 #include "common/machine_files.h"
-#include "platform/clock.h"
-#include "platform/command.h"
 #include "platform/whole_file.h"
-#include "platform/windows_path.h"
 #include "request/fixed_texts.h"
+#include "request/in_process_run_helper.h"
 #include "request/installation_helper.h"
-#include "request/request_cycle.h"
-#include "request/request_state.h"
-#include "tables/medavalore.h"
-#include "tables/run_context.h"
 
 namespace morvento::testing {
 namespace {
@@ -31,37 +24,6 @@ const std::vector<Customer> kCustomers = {
     {"000001", "Primero", 10, "nota uno"},
     {"000002", "Segundo", -2.5, ""},
 };
-
-struct RunResult {
-  std::string answer;     // the response file after the run
-  bool uncaught = false;  // an error no step guards ended the run (the program exits 1)
-  std::string log;
-  std::vector<PathAccess> accesses;
-};
-
-// One run as the program's entry makes it, with the installation's folder as working folder.
-RunResult RunInProcess(const Installation& inst, const std::string& request_text) {
-  platform::WriteWholeFile(MachineFiles(), inst.File("pos_bad.json"), request_text);
-  FaultyFileSystem recorder(MachineFiles());
-  const platform::FixedClock clock({2024, 5, 31, 10, 0, 0});
-  platform::ShellCommandRunner commands;
-  RunResult result;
-  {
-    tables::RunContext run({recorder, clock, commands}, inst.folder());
-    run.drives() = platform::DriveMap::FromIniFile(run.fs(), run.WorkingFile("Borvel.Ini"));
-    tables::RegisterMedaValorE(run);
-    request::RequestState state(run);
-    try {
-      request::GenerarReporte(state, std::string("pos_bad.json"));
-    } catch (const std::exception&) {
-      result.uncaught = true;
-    }
-  }
-  result.answer = inst.Read("res_bad.json").value_or("<no response file>");
-  result.log = inst.MaskedLog();
-  result.accesses = recorder.accesses();
-  return result;
-}
 
 // Every file below the base folder with its bytes.
 std::map<std::string, std::string> Snapshot(const std::string& base) {

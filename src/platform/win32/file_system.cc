@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include "platform/private_folder.h"
 #include "platform/win32/windows_api.h"
 #include "platform/win32/windows_file.h"
 
@@ -112,6 +113,15 @@ void WindowsFileSystem::CreateDirectory(const std::string& path) {
       GetLastError() != ERROR_ALREADY_EXISTS) {
     throw WindowsError("mkdir", path);
   }
+}
+
+std::string WindowsFileSystem::CreatePrivateFolder(const std::string& parent,
+                                                   std::string_view prefix) {
+  return platform::CreatePrivateFolder(parent, prefix);
+}
+
+bool WindowsFileSystem::RemoveEmptyFolder(const std::string& path) {
+  return platform::RemoveEmptyFolder(path);
 }
 
 }  // namespace morvento::platform
