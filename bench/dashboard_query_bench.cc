@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
+#include "platform/whole_file.h"
 #include "sql/connection_setup.h"
 #include "sql/data_source.h"
 #include "xbase/dbf_table.h"
@@ -174,6 +175,7 @@ void WriteMasters(const morvento::xbase::TableContext& context, const fs::path& 
 // The SQL side: data source, "Borvel.Ini", the service account, and a database with what a
 // run reads at its start and the branches allowed in the cash count. Answers what went wrong.
 std::string SetUpSql(const std::string& folder) {
+  morvento::platform::NativeFileSystem files;
   if (std::getenv("MORVENTO_MYSQL_PORT") == nullptr) {
     return "MORVENTO_MYSQL_PORT is not set (start the server with tools/mariadb.sh)";
   }
@@ -181,17 +183,18 @@ std::string SetUpSql(const std::string& folder) {
   const std::string port = Env("MORVENTO_MYSQL_PORT", ""),
                     host = Env("MORVENTO_MYSQL_HOST", "127.0.0.1");
   ::setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
-  morvento::platform::IniFile sources = morvento::platform::IniFile::Load(folder + "/odbc.ini");
+  morvento::platform::IniFile sources =
+      morvento::platform::IniFile::Load(files, folder + "/odbc.ini");
   sources.Set("Bench", "Driver", "MariaDB Unicode");
   sources.Set("Bench", "SERVER", host);
   sources.Set("Bench", "Port", port);
   sources.Set("Bench", "Charset", "latin1");
-  sources.Save();
-  morvento::platform::WriteWholeFile(
-      folder + "/Borvel.Ini", "[Instalacion]\nClaveServicio=svc-Morvento-7\n[SQL_" +
-                                  morvento::sql::GetUserName() + "]\nBench=" + host + ", , , " +
-                                  kDatabase + ", 1, " + port + "\n");
-  morvento::sql::SqlContext context = morvento::sql::MakeSqlContext(folder, folder);
+  sources.Save(files);
+  morvento::platform::WriteWholeFile(files, folder + "/Borvel.Ini",
+                                     "[Instalacion]\nClaveServicio=svc-Morvento-7\n[SQL_" +
+                                         morvento::sql::GetUserName() + "]\nBench=" + host +
+                                         ", , , " + kDatabase + ", 1, " + port + "\n");
+  morvento::sql::SqlContext context = morvento::sql::MakeSqlContext(files, folder, folder);
   context.odbc_ini_path = folder + "/odbc.ini";
   const std::string root = Env("MORVENTO_MYSQL_USER", "root"),
                     password = Env("MORVENTO_MYSQL_PASSWORD", "");

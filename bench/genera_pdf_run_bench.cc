@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
+#include "platform/whole_file.h"
 #include "sql/base64.h"
 #include "sql/connection_setup.h"
 
@@ -35,6 +36,7 @@ std::string Env(const char* name, const char* fallback) {
 // what a run reads at its start and what the invoice reads (users, custom lines). Answers what
 // went wrong, "" when all is set.
 std::string SetUpSql(const std::string& folder) {
+  morvento::platform::NativeFileSystem files;
   if (std::getenv("MORVENTO_MYSQL_PORT") == nullptr) {
     return "MORVENTO_MYSQL_PORT is not set (start the server with tools/mariadb.sh)";
   }
@@ -42,17 +44,18 @@ std::string SetUpSql(const std::string& folder) {
   const std::string port = Env("MORVENTO_MYSQL_PORT", ""),
                     host = Env("MORVENTO_MYSQL_HOST", "127.0.0.1");
   ::setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
-  morvento::platform::IniFile sources = morvento::platform::IniFile::Load(folder + "/odbc.ini");
+  morvento::platform::IniFile sources =
+      morvento::platform::IniFile::Load(files, folder + "/odbc.ini");
   sources.Set("Bench", "Driver", "MariaDB Unicode");
   sources.Set("Bench", "SERVER", host);
   sources.Set("Bench", "Port", port);
   sources.Set("Bench", "Charset", "latin1");
-  sources.Save();
-  morvento::platform::WriteWholeFile(
-      folder + "/Borvel.Ini", "[Instalacion]\nClaveServicio=svc-Morvento-7\n[SQL_" +
-                                  morvento::sql::GetUserName() + "]\nBench=" + host + ", , , " +
-                                  kDatabase + ", 1, " + port + "\n");
-  morvento::sql::SqlContext context = morvento::sql::MakeSqlContext(folder, folder);
+  sources.Save(files);
+  morvento::platform::WriteWholeFile(files, folder + "/Borvel.Ini",
+                                     "[Instalacion]\nClaveServicio=svc-Morvento-7\n[SQL_" +
+                                         morvento::sql::GetUserName() + "]\nBench=" + host +
+                                         ", , , " + kDatabase + ", 1, " + port + "\n");
+  morvento::sql::SqlContext context = morvento::sql::MakeSqlContext(files, folder, folder);
   context.odbc_ini_path = folder + "/odbc.ini";
   const std::string root = Env("MORVENTO_MYSQL_USER", "root"),
                     password = Env("MORVENTO_MYSQL_PASSWORD", "");

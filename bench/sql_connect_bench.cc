@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/ini_file.h"
+#include "platform/whole_file.h"
 #include "sql/connection_setup.h"
 
 extern char** environ;
@@ -44,6 +45,7 @@ std::string Env(const char* name, const char* fallback) {
 Setup& TheSetup() {
   static Setup setup = [] {
     Setup s;
+    morvento::platform::NativeFileSystem files;
     if (std::getenv("MORVENTO_MYSQL_PORT") == nullptr) {
       s.error = "MORVENTO_MYSQL_PORT is not set (start the server with tools/mariadb.sh)";
       return s;
@@ -55,17 +57,19 @@ Setup& TheSetup() {
     const std::string port = Env("MORVENTO_MYSQL_PORT", ""),
                       host = Env("MORVENTO_MYSQL_HOST", "127.0.0.1");
     ::setenv("ODBCINI", (s.folder + "/odbc.ini").c_str(), 1);
-    morvento::platform::IniFile sources = morvento::platform::IniFile::Load(s.folder + "/odbc.ini");
+    morvento::platform::IniFile sources =
+        morvento::platform::IniFile::Load(files, s.folder + "/odbc.ini");
     sources.Set("Bench", "Driver", "MariaDB Unicode");
     sources.Set("Bench", "SERVER", host);
     sources.Set("Bench", "Port", port);
     sources.Set("Bench", "Charset", "latin1");
-    sources.Save();
-    morvento::platform::WriteWholeFile(
-        s.folder + "/Borvel.Ini", std::string("[Instalacion]\nClaveServicio=") + kServicePassword +
-                                      "\n[SQL_" + morvento::sql::GetUserName() + "]\nBench=" +
-                                      host + ", , , " + kDatabase + ", 1, " + port + "\n");
-    morvento::sql::SqlContext context = morvento::sql::MakeSqlContext(s.folder, s.folder);
+    sources.Save(files);
+    morvento::platform::WriteWholeFile(files, s.folder + "/Borvel.Ini",
+                                       std::string("[Instalacion]\nClaveServicio=") +
+                                           kServicePassword + "\n[SQL_" +
+                                           morvento::sql::GetUserName() + "]\nBench=" + host +
+                                           ", , , " + kDatabase + ", 1, " + port + "\n");
+    morvento::sql::SqlContext context = morvento::sql::MakeSqlContext(files, s.folder, s.folder);
     context.odbc_ini_path = s.folder + "/odbc.ini";
     const std::string root = Env("MORVENTO_MYSQL_USER", "root"),
                       password = Env("MORVENTO_MYSQL_PASSWORD", "");

@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
+#include "platform/whole_file.h"
 #include "sql/connection_setup.h"
 #include "xbase/date.h"
 #include "xbase/text.h"
@@ -110,6 +111,7 @@ DemoRows InstallationRows(const std::string& data_folder) {
 // The SQL side: a data source in the installation's odbc.ini, "Borvel.Ini", the service
 // account, and a database with the tables a run reads. Answers what went wrong, "" when set.
 std::string SetUpSql(const std::string& folder) {
+  morvento::platform::NativeFileSystem files;
   if (std::getenv("MORVENTO_MYSQL_PORT") == nullptr) {
     return "MORVENTO_MYSQL_PORT is not set (start the server with tools/mariadb.sh)";
   }
@@ -117,17 +119,18 @@ std::string SetUpSql(const std::string& folder) {
   const std::string port = Env("MORVENTO_MYSQL_PORT", ""),
                     host = Env("MORVENTO_MYSQL_HOST", "127.0.0.1");
   ::setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
-  morvento::platform::IniFile sources = morvento::platform::IniFile::Load(folder + "/odbc.ini");
+  morvento::platform::IniFile sources =
+      morvento::platform::IniFile::Load(files, folder + "/odbc.ini");
   sources.Set("Bench", "Driver", "MariaDB Unicode");
   sources.Set("Bench", "SERVER", host);
   sources.Set("Bench", "Port", port);
   sources.Set("Bench", "Charset", "latin1");
-  sources.Save();
-  morvento::platform::WriteWholeFile(
-      folder + "/Borvel.Ini", "[Instalacion]\nClaveServicio=svc-Morvento-7\n[SQL_" +
-                                  morvento::sql::GetUserName() + "]\nBench=" + host + ", , , " +
-                                  kDatabase + ", 1, " + port + "\n");
-  morvento::sql::SqlContext context = morvento::sql::MakeSqlContext(folder, folder);
+  sources.Save(files);
+  morvento::platform::WriteWholeFile(files, folder + "/Borvel.Ini",
+                                     "[Instalacion]\nClaveServicio=svc-Morvento-7\n[SQL_" +
+                                         morvento::sql::GetUserName() + "]\nBench=" + host +
+                                         ", , , " + kDatabase + ", 1, " + port + "\n");
+  morvento::sql::SqlContext context = morvento::sql::MakeSqlContext(files, folder, folder);
   context.odbc_ini_path = folder + "/odbc.ini";
   const std::string root = Env("MORVENTO_MYSQL_USER", "root"),
                     password = Env("MORVENTO_MYSQL_PASSWORD", "");

@@ -26,7 +26,7 @@ using namespace morvento;
 void LoadInstallationSettings(tables::RunContext& run) {
   const std::string ini = run.WorkingFile("Borvel.Ini");
   run.drives() = platform::DriveMap::FromIniFile(run.fs(), ini);
-  const platform::IniFile settings = platform::IniFile::Load(ini);
+  const platform::IniFile settings = platform::IniFile::Load(run.fs(), ini);
   if (auto retries = settings.Get("Morvento", "OpenRetries")) {
     run.batch_answers().retries = std::max(0, std::atoi(retries->c_str()));
   }
@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     const std::vector<std::string> steps =
         state ? state->trail.failed_steps() : std::vector<std::string>{};
-    request::WriteErrorReport(working_folder, request::ErrorReportText(clock.Now(), error, steps));
+    request::WriteErrorReport(fs, working_folder,
+                              request::ErrorReportText(clock.Now(), error, steps));
     return 1;
   }
   return 0;

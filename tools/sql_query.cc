@@ -27,11 +27,12 @@ void PrintRows(const morvento::sql::ResultSet& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  morvento::platform::NativeFileSystem files;
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s <program folder> <statement>\n", argv[0]);
     return 64;
   }
-  morvento::sql::SqlContext context = morvento::sql::MakeSqlContext(argv[1], argv[1]);
+  morvento::sql::SqlContext context = morvento::sql::MakeSqlContext(files, argv[1], argv[1]);
   try {
     morvento::sql::ConnectSql(context);
   } catch (const morvento::sql::RunAborted& error) {

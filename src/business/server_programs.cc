@@ -14,7 +14,7 @@ constexpr std::string_view kServerMachine = "1";
 
 std::string GetRutaExe(tables::RunContext& run) {
   try {
-    const platform::IniFile ini = platform::IniFile::Load(run.WorkingFile(kSettingsFile));
+    const platform::IniFile ini = platform::IniFile::Load(run.fs(), run.WorkingFile(kSettingsFile));
     if (xbase::AllTrim(ini.GetOr("Instalacion", "Tipo_PC", "0")) != kServerMachine) return {};
     return ini.GetOr("Server", "EXEs", "");
   } catch (const std::exception&) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/platform_error.h"
-#include "platform/private_folder.h"
 
 namespace morvento::documents {
 
@@ -36,7 +35,7 @@ std::string SafeFileName(std::string_view name) {
 
 RunFolder::RunFolder(platform::FileSystem& fs, const std::string& parent) : fs_(fs) {
   fs_.CreateDirectory(parent);
-  path_ = platform::CreatePrivateFolder(parent, kFolderPrefix);
+  path_ = fs_.CreatePrivateFolder(parent, kFolderPrefix);
 }
 
 RunFolder::~RunFolder() {
@@ -47,7 +46,11 @@ RunFolder::~RunFolder() {
       // A file that cannot be removed stays; the folder then stays too.
     }
   }
-  platform::RemoveEmptyFolder(path_);
+  try {
+    fs_.RemoveEmptyFolder(path_);
+  } catch (const std::exception&) {
+    // A folder that cannot go stays behind, as one that still holds a file does.
+  }
 }
 
 std::string RunFolder::NewFile(std::string_view name) {

@@ -1,7 +1,7 @@
 // RunFolder: where one run writes the documents it answers with, and their pictures.
 //
 // Invariants kept:
-//   1. The folder is new and private to the run (platform::CreatePrivateFolder inside GTemp of
+//   1. The folder is new and private to the run (FileSystem::CreatePrivateFolder inside GTemp of
 //      the working folder): never the business's own PDF folder, never shared with another run.
 //   2. Every file in it is created exclusively by NewFile before anyone writes to it, so a run
 //      never writes over a file it did not create.

@@ -1,5 +1,9 @@
 #include "json/json_text.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "xbase/number_format.h"
 #include "xbase/text.h"
 
 namespace morvento::json {
@@ -29,6 +33,19 @@ std::string JsonFormat(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string JsonNumber(double value, int width, int decimals) {
+  // Digits are kept for magnitudes below this; wider numbers only ever meant "does not fit".
+  constexpr double kWidestDigits = 1e35;
+  if (!std::isfinite(value) || std::fabs(value) >= kWidestDigits) return "null";
+  std::string text = xbase::FormatNumberTrimmed(value, width, decimals);
+  if (!text.empty() && text.front() == '*') {
+    // 35 digits and one more from rounding up, a sign, a point and the decimals.
+    const int widest = 38 + std::max(decimals, 0);
+    text = xbase::FormatNumberTrimmed(value, widest, decimals);
+  }
+  return text;
 }
 
 xbase::Date JsonToDate(std::string_view text) {

@@ -10,6 +10,7 @@
 
 #include "platform/platform_error.h"
 #include "platform/posix_file.h"
+#include "platform/private_folder.h"
 
 namespace morvento::platform {
 namespace {
@@ -36,6 +37,25 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mo
   const int fd = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
   if (fd < 0) throw SystemError("open", path);
   return std::make_unique<PosixFile>(fd, path);
+}
+
+void PosixFileSystem::Append(const std::string& path, std::string_view bytes, bool create) {
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+  if (fd < 0) throw SystemError("open for appending", path);
+  // A regular file takes the whole write at once; the loop only resumes after a signal.
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      const PlatformError error = SystemError("append", path);
+      ::close(fd);
+      throw error;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  if (::close(fd) != 0) throw SystemError("close", path);
 }
 
 bool PosixFileSystem::Exists(const std::string& path) {
@@ -77,6 +97,15 @@ void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
 
 void PosixFileSystem::CreateDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) throw SystemError("mkdir", path);
+}
+
+std::string PosixFileSystem::CreatePrivateFolder(const std::string& parent,
+                                                 std::string_view prefix) {
+  return platform::CreatePrivateFolder(parent, prefix);
+}
+
+bool PosixFileSystem::RemoveEmptyFolder(const std::string& path) {
+  return platform::RemoveEmptyFolder(path);
 }
 
 }  // namespace morvento::platform

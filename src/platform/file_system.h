@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file.h"
@@ -56,6 +57,11 @@ class FileSystem {
     (void)sharing;
     return Open(path, mode);
   }
+  // Appends `bytes` at the end of the file in one write to a file opened for appending only, so
+  // that the system places each call's bytes whole at the end: processes appending to one file
+  // at once (the run log, the error report) never interleave inside a call. Creates a missing
+  // file when `create` is set. Raises PlatformError.
+  virtual void Append(const std::string& path, std::string_view bytes, bool create) = 0;
   virtual bool Exists(const std::string& path) = 0;
   virtual bool IsDirectory(const std::string& path) = 0;
   // Entries of a folder, without "." and "..", in no particular order.
@@ -65,6 +71,12 @@ class FileSystem {
   // Replaces `to` when it exists.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
   virtual void CreateDirectory(const std::string& path) = 0;
+  // A new folder `prefix` + six random characters inside `parent` (which must exist) that no
+  // other process can be using, for the files one run writes and removes again; answers its
+  // path.
+  virtual std::string CreatePrivateFolder(const std::string& parent, std::string_view prefix) = 0;
+  // Removes a folder that is empty; false when it is missing or still holds entries.
+  virtual bool RemoveEmptyFolder(const std::string& path) = 0;
 };
 
 #ifdef _WIN32
@@ -75,12 +87,15 @@ class WindowsFileSystem final : public FileSystem {
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
   std::unique_ptr<File> OpenWithSharing(const std::string& path, OpenMode mode,
                                         Sharing sharing) override;
+  void Append(const std::string& path, std::string_view bytes, bool create) override;
   bool Exists(const std::string& path) override;
   bool IsDirectory(const std::string& path) override;
   std::vector<DirectoryEntry> ListDirectory(const std::string& path) override;
   bool Remove(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
   void CreateDirectory(const std::string& path) override;
+  std::string CreatePrivateFolder(const std::string& parent, std::string_view prefix) override;
+  bool RemoveEmptyFolder(const std::string& path) override;
 };
 using NativeFileSystem = WindowsFileSystem;
 // The name the callers use for the machine's own file system.
@@ -90,12 +105,15 @@ using PosixFileSystem = WindowsFileSystem;
 class PosixFileSystem final : public FileSystem {
  public:
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
+  void Append(const std::string& path, std::string_view bytes, bool create) override;
   bool Exists(const std::string& path) override;
   bool IsDirectory(const std::string& path) override;
   std::vector<DirectoryEntry> ListDirectory(const std::string& path) override;
   bool Remove(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
   void CreateDirectory(const std::string& path) override;
+  std::string CreatePrivateFolder(const std::string& parent, std::string_view prefix) override;
+  bool RemoveEmptyFolder(const std::string& path) override;
 };
 using NativeFileSystem = PosixFileSystem;
 #endif

@@ -1,13 +1,6 @@
 #include "platform/ini_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-
-#include "platform/command.h"
-#include "platform/file_system.h"
-#include "platform/platform_error.h"
+#include "platform/whole_file.h"
 
 namespace morvento::platform {
 namespace {
@@ -33,34 +26,8 @@ bool SameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT) return std::nullopt;
-    throw SystemError("open", path);
-  }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) throw SystemError("read", path);
-  return bytes.str();
-}
-
-void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  // One temporary name per process: two runs replacing the same file at once must not write
-  // into each other's temporary file.
-  std::string temporary = path + ".tmp" + std::to_string(CurrentProcessId());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) throw SystemError("create", temporary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) throw SystemError("write", temporary);
-  }
-  NativeFileSystem().Rename(temporary, path);
-}
-
-IniFile IniFile::Load(const std::string& path) {
-  std::optional<std::string> bytes = ReadWholeFile(path);
+IniFile IniFile::Load(FileSystem& fs, const std::string& path) {
+  std::optional<std::string> bytes = ReadWholeFile(fs, path);
   return Parse(bytes ? *bytes : std::string_view(), path);
 }
 
@@ -165,6 +132,6 @@ std::string IniFile::Text() const {
   return bytes;
 }
 
-void IniFile::Save() const { WriteWholeFile(path_, Text()); }
+void IniFile::Save(FileSystem& fs) const { WriteWholeFile(fs, path_, Text()); }
 
 }  // namespace morvento::platform

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace morvento::platform {
 
 class IniFile {
@@ -24,7 +26,7 @@ class IniFile {
 
   // Reads the file; a missing file gives an empty one (as the profile routines see it).
   // Raises PlatformError when the file exists but cannot be read.
-  static IniFile Load(const std::string& path);
+  static IniFile Load(FileSystem& fs, const std::string& path);
   // Reads the bytes of a settings file; `path` is where Save() will write it.
   static IniFile Parse(std::string_view bytes, std::string path = "");
 
@@ -42,7 +44,7 @@ class IniFile {
 
   // Writes the whole file through a temporary name and a rename, so that a reader never sees
   // half a file. Raises PlatformError.
-  void Save() const;
+  void Save(FileSystem& fs) const;
   // The file's bytes as Save() writes them.
   std::string Text() const;
 
@@ -60,11 +62,6 @@ class IniFile {
   std::vector<Line> lines_;
   std::string line_end_ = "\n";
 };
-
-// Replaces a file with the given bytes. Raises PlatformError.
-void WriteWholeFile(const std::string& path, std::string_view bytes);
-// Reads a whole file; nullopt when it does not exist. Raises PlatformError on other failures.
-std::optional<std::string> ReadWholeFile(const std::string& path);
 
 }  // namespace morvento::platform
 

@@ -4,6 +4,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/platform_error.h"
+#include "platform/whole_file.h"
 
 namespace morvento::platform {
 namespace {
@@ -43,13 +44,8 @@ bool NamesEqualIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 DriveMap DriveMap::FromIniFile(FileSystem& fs, const std::string& ini_path) {
-  if (!fs.Exists(ini_path)) return DriveMap();
-  auto file = fs.Open(ini_path, OpenMode::kReadOnly);
-  std::string text(file->Size(), '\0');
-  const std::size_t got =
-      file->ReadAt(0, {reinterpret_cast<std::uint8_t*>(text.data()), text.size()});
-  text.resize(got);
-  return FromIniText(text);
+  const std::optional<std::string> text = ReadWholeFile(fs, ini_path);
+  return text ? FromIniText(*text) : DriveMap();
 }
 
 DriveMap DriveMap::FromIniText(std::string_view text) {

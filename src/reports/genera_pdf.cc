@@ -8,7 +8,7 @@
 #include "documents/invoice/invoice_assembly.h"
 #include "documents/receipt/receipt_assembly.h"
 #include "json/json_text.h"
-#include "platform/ini_file.h"
+#include "platform/whole_file.h"
 #include "reports/document_tables.h"
 #include "sql/base64.h"
 #include "tables/table_opener.h"
@@ -42,10 +42,8 @@ struct DocumentKind {
 
 // The kinds of voucher that have a document, and the step that makes it.
 constexpr DocumentKind kDocumentKinds[] = {
-    {"FA", &documents::invoice::PdfXCompro},
-    {"NC", &documents::invoice::PdfXCompro},
-    {"ND", &documents::invoice::PdfXCompro},
-    {"L", &documents::invoice::PdfXCompro},
+    {"FA", &documents::invoice::PdfXCompro},      {"NC", &documents::invoice::PdfXCompro},
+    {"ND", &documents::invoice::PdfXCompro},      {"L", &documents::invoice::PdfXCompro},
     {"RE", &documents::receipt::GeneraPdfRecPel},
 };
 
@@ -114,7 +112,7 @@ std::string ProduceAnswer(RunContext& run, const std::string& key) {
   SetVatCondition(run);
   documents::RunFolder folder(run.fs(), run.WorkingFile("GTemp"));
   const documents::ProducedDocument document = step(run, key, folder);
-  const std::optional<std::string> bytes = platform::ReadWholeFile(document.path);
+  const std::optional<std::string> bytes = platform::ReadWholeFile(run.fs(), document.path);
   if (!bytes || !LooksComplete(*bytes)) {
     throw std::runtime_error("el archivo " + document.nominal_name + " no quedo completo");
   }

@@ -70,7 +70,7 @@ std::string RenderValue(const Value& value, bool base64) {
     case Value::Type::kCharacter:
       return "\"" + json::JsonFormat(value.text()) + "\", ";
     case Value::Type::kNumeric:
-      return xbase::FormatNumberTrimmed(value.number(), 15, 2) + ", ";
+      return json::JsonNumber(value.number(), 15, 2) + ", ";
     case Value::Type::kLogical:
       return value.logical() ? "true, " : "false, ";
     case Value::Type::kDate:

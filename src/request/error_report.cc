@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/append.h"
 #include "xbase/runtime_error.h"
 
 namespace morvento::request {
@@ -27,10 +26,14 @@ std::string ErrorReportText(const platform::CivilTime& now, const std::exception
   return report;
 }
 
-void WriteErrorReport(const std::string& working_folder, const std::string& report) {
+void WriteErrorReport(platform::FileSystem& fs, const std::string& working_folder,
+                      const std::string& report) {
   std::fwrite(report.data(), 1, report.size(), stderr);
-  // A working folder that cannot be written to cannot hold the report; standard error has it.
-  platform::AppendToFile(working_folder + "/Error.log", report, /*create=*/true);
+  try {
+    fs.Append(working_folder + "/Error.log", report, /*create=*/true);
+  } catch (const std::exception&) {
+    // A working folder that cannot be written to cannot hold the report; standard error has it.
+  }
 }
 
 }  // namespace morvento::request

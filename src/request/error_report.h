@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/file_system.h"
 
 namespace morvento::request {
 
@@ -59,7 +60,8 @@ std::string ErrorReportText(const platform::CivilTime& now, const std::exception
                             const std::vector<std::string>& steps);
 
 // Appends the report to "Error.log" in `working_folder` and writes it to standard error.
-void WriteErrorReport(const std::string& working_folder, const std::string& report);
+void WriteErrorReport(platform::FileSystem& fs, const std::string& working_folder,
+                      const std::string& report);
 
 }  // namespace morvento::request
 

@@ -9,7 +9,7 @@ namespace morvento::request {
 std::string RenderLookupValue(const xbase::Value& value) {
   switch (value.type()) {
     case xbase::Value::Type::kNumeric:
-      return xbase::FormatNumberTrimmed(value.number(), 20, 2);
+      return json::JsonNumber(value.number(), 20, 2);
     case xbase::Value::Type::kLogical:
       return value.logical() ? "true" : "false";
     case xbase::Value::Type::kCharacter:

@@ -1,8 +1,8 @@
 #include "request/request_cycle.h"
 
 #include "json/json_reader.h"
-#include "platform/append.h"
 #include "platform/ini_file.h"
+#include "platform/whole_file.h"
 #include "request/action_browse.h"
 #include "request/action_function.h"
 #include "request/action_medavalor.h"
@@ -32,7 +32,7 @@ constexpr std::string_view kLogNoPosInPath =
 
 void WriteMarker(RunContext& run, std::string_view name, std::string_view text) {
   try {
-    platform::WriteWholeFile(run.WorkingFile(name), std::string(text) + kMarkerEnd);
+    platform::WriteWholeFile(run.fs(), run.WorkingFile(name), std::string(text) + kMarkerEnd);
   } catch (const std::exception&) {
     // Markers help whoever installs the program; a run does not fail for them.
   }
@@ -47,7 +47,11 @@ std::string LogPath(RunContext& run) {
 // interleave inside a line. A log that cannot be opened loses the text.
 void AppendLogText(RunContext& run) {
   if (run.log_text().empty()) return;
-  platform::AppendToFile(LogPath(run), run.log_text(), /*create=*/false);
+  try {
+    run.fs().Append(LogPath(run), run.log_text(), /*create=*/false);
+  } catch (const std::exception&) {
+    // A log that cannot be written loses this run's lines; the answer does not depend on them.
+  }
 }
 
 bool FacturasReachable(RunContext& run) {
@@ -79,7 +83,7 @@ void StartSqlLayer(RequestState& state) {
 }
 
 std::optional<std::string> ReadRequestText(RunContext& run, const std::string& path) {
-  return platform::ReadWholeFile(run.Resolve(path));
+  return platform::ReadWholeFile(run.fs(), run.Resolve(path));
 }
 
 void Dispatch(RequestState& state) {
@@ -132,7 +136,7 @@ void ReadAndDispatch(RequestState& state, const std::string& request_path) {
 }  // namespace
 
 std::string BuiltInDriveCommand(RunContext& run) {
-  const platform::IniFile ini = platform::IniFile::Load(run.WorkingFile("Borvel.Ini"));
+  const platform::IniFile ini = platform::IniFile::Load(run.fs(), run.WorkingFile("Borvel.Ini"));
   return "net use F: \\\\" + ini.GetOr("Drive", "Server", "") + "\\" +
          ini.GetOr("Drive", "Share", "") + " /user:" + ini.GetOr("Drive", "User", "") + " " +
          ini.GetOr("Drive", "Password", "");
@@ -142,7 +146,11 @@ void GenerarReporte(RequestState& state, const std::optional<std::string>& p1) {
   RunContext& run = state.run;
   StepScope step(state.trail, "GENERAREPORTE");
   const std::string log_path = LogPath(run);
-  if (!run.fs().Exists(log_path)) platform::AppendToFile(log_path, "", /*create=*/true);
+  try {
+    if (!run.fs().Exists(log_path)) run.fs().Append(log_path, "", /*create=*/true);
+  } catch (const std::exception&) {
+    // Step 14 then finds no log and drops the run's lines.
+  }
 
   if (!p1) {
     run.Log(kLogNoArgument);
@@ -168,7 +176,7 @@ void GenerarReporte(RequestState& state, const std::optional<std::string>& p1) {
   auto finish = [&] {
     if (response_created) {
       try {
-        platform::WriteWholeFile(response_file, state.answer);
+        platform::WriteWholeFile(run.fs(), response_file, state.answer);
       } catch (const std::exception&) {
         // The client sees the empty response file of step 6.
       }

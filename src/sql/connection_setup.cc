@@ -6,6 +6,7 @@
 #include "platform/ini_file.h"
 #include "platform/platform_error.h"
 #include "platform/user.h"
+#include "platform/whole_file.h"
 #include "xbase/text.h"
 
 namespace morvento::sql {
@@ -81,8 +82,10 @@ std::string SqlContext::SettingsPath() const {
 
 std::string SqlContext::UserSection() const { return "SQL_" + xbase::AllTrim(user_name); }
 
-SqlContext MakeSqlContext(std::string program_folder, std::string work_folder) {
+SqlContext MakeSqlContext(platform::FileSystem& fs, std::string program_folder,
+                          std::string work_folder) {
   SqlContext context;
+  context.fs = &fs;
   context.user_name = GetUserName();
   context.program_folder = std::move(program_folder);
   context.work_folder = std::move(work_folder);
@@ -102,11 +105,12 @@ std::string GetUserName() { return platform::AccountUserName(); }
 std::string KmxRoot() { return "kmx_root"; }
 
 std::string KmxPass(const SqlContext& context) {
-  return platform::IniFile::Load(context.SettingsPath()).GetOr("Instalacion", "ClaveServicio", "");
+  return platform::IniFile::Load(*context.fs, context.SettingsPath())
+      .GetOr("Instalacion", "ClaveServicio", "");
 }
 
 bool EsServidor(const SqlContext& context) {
-  return platform::IniFile::Load(context.SettingsPath())
+  return platform::IniFile::Load(*context.fs, context.SettingsPath())
       .GetOr("Instalacion", "Tipo_PC", "1")
       .starts_with("0");
 }
@@ -125,7 +129,7 @@ bool SqlEnvironment(SqlDataSource& data_source) {
 
 std::string FindSqlConexion(SqlContext& context) {
   std::string state = "Er";
-  platform::IniFile settings = platform::IniFile::Load(context.SettingsPath());
+  platform::IniFile settings = platform::IniFile::Load(*context.fs, context.SettingsPath());
   const std::string section = context.UserSection();
   if (settings.Section(section).empty()) {
     std::string host = settings.GetOr("HOST", "NameHost", kDefaultHost);
@@ -135,8 +139,8 @@ std::string FindSqlConexion(SqlContext& context) {
     try {
       SaveOdbcConector(context, name, host, "", "", database, port);
       settings.Set(section, name, host + ", " + ", " + ", " + database + ", 1, " + port);
-      settings.Save();
-      settings = platform::IniFile::Load(context.SettingsPath());
+      settings.Save(*context.fs);
+      settings = platform::IniFile::Load(*context.fs, context.SettingsPath());
     } catch (const platform::PlatformError&) {
       return state;  // the entry cannot be written: no entry ("Er")
     }
@@ -167,10 +171,10 @@ void CheckSqlState(SqlContext& context) {
   std::string state = FindSqlConexion(context);
   if (state == "Er") state = FindSqlConexion(context);
   const std::string error_file = context.work_folder + "/" + std::string(kErrorFileName);
-  if (state == "Fl") platform::WriteWholeFile(error_file, kFailedConnectMark);
-  if (state == "X3") platform::WriteWholeFile(error_file, kDatabaseUnavailable);
+  if (state == "Fl") platform::WriteWholeFile(*context.fs, error_file, kFailedConnectMark);
+  if (state == "X3") platform::WriteWholeFile(*context.fs, error_file, kDatabaseUnavailable);
   if (state != "Ok") {
-    platform::WriteWholeFile(error_file, kCannotConnect);
+    platform::WriteWholeFile(*context.fs, error_file, kCannotConnect);
     throw RunAborted("no SQL connection (state " + state + ")");
   }
 }
@@ -199,16 +203,17 @@ void ConnectSql(SqlContext& context, bool no_connect, bool with_clones) {
 }
 
 std::string FindOdbcDriver(const SqlContext& context) {
-  platform::IniFile drivers = platform::IniFile::Load(context.odbcinst_ini_path);
+  platform::IniFile drivers = platform::IniFile::Load(*context.fs, context.odbcinst_ini_path);
   auto found = DriverWithPrefix(drivers, "MARIADB");
   if (!found) found = DriverWithPrefix(drivers, "MYSQL");
   if (found) return found->first;
   // A data source made earlier for this user, listed first in the settings one folder up.
-  platform::IniFile parent = platform::IniFile::Load(ParentFolder(context.program_folder) + "/" +
-                                                     std::string(kSettingsFileName));
+  platform::IniFile parent = platform::IniFile::Load(
+      *context.fs, ParentFolder(context.program_folder) + "/" + std::string(kSettingsFileName));
   auto entries = parent.Section(context.UserSection());
   if (entries.empty()) return "";
-  return platform::IniFile::Load(context.odbc_ini_path).GetOr(entries.front().first, "Driver", "");
+  return platform::IniFile::Load(*context.fs, context.odbc_ini_path)
+      .GetOr(entries.front().first, "Driver", "");
 }
 
 void SaveOdbcConector(const SqlContext& context, const std::string& name, const std::string& server,
@@ -216,7 +221,7 @@ void SaveOdbcConector(const SqlContext& context, const std::string& name, const 
                       const std::string& /*database: chosen after connecting*/,
                       const std::string& port) {
   std::string driver = FindOdbcDriver(context);
-  platform::IniFile sources = platform::IniFile::Load(context.odbc_ini_path);
+  platform::IniFile sources = platform::IniFile::Load(*context.fs, context.odbc_ini_path);
   sources.Set(name, "Description", kDataSourceDescription);
   if (!driver.empty()) sources.Set(name, "Driver", driver);
   sources.Set(name, "Port", port);
@@ -227,7 +232,7 @@ void SaveOdbcConector(const SqlContext& context, const std::string& name, const 
   // Without it the connection is utf8mb4 and single-byte texts do not survive.
   sources.Set(name, "Charset", "latin1");
   sources.Set(kOdbcDataSources, name, driver);
-  sources.Save();
+  sources.Save(*context.fs);
 }
 
 std::string GetMySqlType(std::string_view type, int length, int decimals) {
@@ -299,7 +304,7 @@ bool UpdateToMySql(SqlContext& context, const std::string& /*sql_table*/,
   // The structure update routine itself has no behaviour in this program; what remains is
   // reaching every configured database under the service account.
   if (from_estudio) return context.data_source != nullptr && context.data_source->connected();
-  platform::IniFile settings = platform::IniFile::Load(context.SettingsPath());
+  platform::IniFile settings = platform::IniFile::Load(*context.fs, context.SettingsPath());
   bool all = true;
   for (const ConnectionEntry& entry : ReadEntries(settings, context.UserSection())) {
     SqlDataSource target;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_system.h"
 #include "sql/catalogue.h"
 #include "sql/data_source.h"
 
@@ -29,11 +30,12 @@ inline constexpr std::string_view kDatabasePrefix = "kmx_sql_";
 
 // The run-wide values of the SQL layer. A test builds one with its own folders and files.
 struct SqlContext {
-  std::string user_name;          // `GETUSERNAME`
-  std::string program_folder;     // holds "Borvel.Ini"
-  std::string work_folder;        // receives "Error.txt"
-  std::string odbc_ini_path;      // the user's data sources
-  std::string odbcinst_ini_path;  // the installed drivers
+  platform::FileSystem* fs = nullptr;  // the settings files are read and written through it
+  std::string user_name;               // `GETUSERNAME`
+  std::string program_folder;          // holds "Borvel.Ini"
+  std::string work_folder;             // receives "Error.txt"
+  std::string odbc_ini_path;           // the user's data sources
+  std::string odbcinst_ini_path;       // the installed drivers
   Catalogue catalogue;
   std::unique_ptr<SqlDataSource> data_source;  // `SQLDATASOURCE`, made by CheckSqlState
 
@@ -43,7 +45,8 @@ struct SqlContext {
 
 // A context for this process: the login name, unixODBC's files ($ODBCINI or ~/.odbc.ini;
 // $ODBCINSTINI, $ODBCSYSINI/odbcinst.ini or /etc/odbcinst.ini).
-SqlContext MakeSqlContext(std::string program_folder, std::string work_folder);
+SqlContext MakeSqlContext(platform::FileSystem& fs, std::string program_folder,
+                          std::string work_folder);
 
 std::string GetUserName();  // `GETUSERNAME`
 std::string KmxRoot();      // `KMX_ROOT`: the service account

@@ -7,7 +7,12 @@ std::string LogLine(const platform::CivilTime& now, const xbase::DateSettings& d
   std::string line = xbase::Dtoc(xbase::DateOf(now), dates);
   line.push_back(' ');
   line += xbase::TimeText(now);
-  line += message;
+  // A message often carries outside text (a client's table name, a server's error): a control
+  // character in it would end the line early or forge another, so each becomes a blank and the
+  // only line end is the CR LF below.
+  for (const char c : message) {
+    line.push_back(static_cast<unsigned char>(c) < 0x20 ? ' ' : c);
+  }
   line += "\r\n";
   return line;
 }

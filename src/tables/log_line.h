@@ -1,5 +1,6 @@
 // One line of the log file: the date in the run's date format, one blank, the time as
-// hh:mm:ss, the message with no separator before it, and CR LF.
+// hh:mm:ss, the message with no separator before it, and CR LF. Control characters of the
+// message are written as blanks: every line ends at its own CR LF.
 #ifndef MORVENTO_TABLES_LOG_LINE_H_
 #define MORVENTO_TABLES_LOG_LINE_H_
 

@@ -6,8 +6,8 @@
 namespace morvento::tables {
 
 void StartSql(RunContext& run, const std::string& program_folder) {
-  auto context =
-      std::make_unique<sql::SqlContext>(sql::MakeSqlContext(program_folder, run.working_folder()));
+  auto context = std::make_unique<sql::SqlContext>(
+      sql::MakeSqlContext(run.fs(), program_folder, run.working_folder()));
   sql::ConnectSql(*context);
   run.set_sql(std::move(context));
   Entrada(run);

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "platform/ini_file.h"
 #include "platform/platform_error.h"
+#include "platform/whole_file.h"
 #include "tables/delay.h"
 #include "tables/operator_question.h"
 #include "xbase/runtime_error.h"
@@ -152,7 +152,7 @@ std::string NameFileDos(RunContext& run, std::string_view logical_name, std::str
   }
   if (!opened) {
     try {
-      platform::WriteWholeFile(run.WorkingFile("ErrNameF.txt"), file_tested);
+      platform::WriteWholeFile(run.fs(), run.WorkingFile("ErrNameF.txt"), file_tested);
     } catch (const std::exception&) {
       // The marker is a help for the installer; the log line above already says it.
     }

@@ -163,6 +163,7 @@ void AreaIndex::IndexOn(const IndexOnRequest& request) {
   index_->RebuildTag(tag, EntriesOf(Keys(*index_->FindTag(definition.name))));
   SyncTags();
   ++changes_;
+  access.Publish();
 }
 
 bool AreaIndex::DeleteTag(std::string_view name) {
@@ -170,6 +171,7 @@ bool AreaIndex::DeleteTag(std::string_view name) {
   const bool deleted = index_->DeleteTag(name);
   SyncTags();
   ++changes_;
+  access.Publish();
   return deleted;
 }
 
@@ -185,6 +187,7 @@ void AreaIndex::RebuildAll() {
 void AreaIndex::Reindex() {
   auto access = Lock(CdxLockKind::kWrite);
   RebuildAll();
+  access.Publish();
 }
 
 std::vector<CdxFinding> AreaIndex::Verify(std::string_view name) {
@@ -248,6 +251,7 @@ void AreaIndex::AfterWrite(std::uint32_t record, std::span<const std::uint8_t> n
     index_->MarkChanged();
     ++changes_;
   }
+  access.Publish();
 }
 
 void AreaIndex::ApplyChange(CdxTag& tag, const TagKeys& keys, std::uint32_t record,
@@ -288,6 +292,7 @@ void AreaIndex::AfterRebuild() {
   pending_.reset();
   auto access = Lock(CdxLockKind::kWrite);
   RebuildAll();
+  access.Publish();
 }
 
 }  // namespace morvento::xbase

@@ -42,6 +42,7 @@ std::unique_ptr<CdxIndex> CdxIndex::Create(std::unique_ptr<platform::File> file,
     index->pager_.WriteHeader(0, header.Encode());
     index->Reload();
     index->MarkChanged();
+    access.Publish();
   }
   return index;
 }
@@ -60,19 +61,24 @@ CdxIndex::Access::Access(CdxIndex& index, CdxLockKind kind) : index_(&index), ki
   index.changed_ = false;
 }
 
-CdxIndex::Access::~Access() {
+void CdxIndex::Access::Publish() {
   if (index_ == nullptr || kind_ != CdxLockKind::kWrite || !index_->changed_) return;
-  // Announce the change before the lock goes, so that no reader acts on stale pages.
+  // Announce the change before the lock goes, so that no reader acts on stale pages. Should
+  // the write fail, our counter no longer matches the file's and our next access reloads.
   index_->counter_ += 1;
   uint8_t bytes[4];
   PutU32Be(bytes, index_->counter_);
-  try {
-    index_->pager_.WriteHeader(kHeaderChangeCounter, bytes);
-  } catch (...) {
-    // A failed counter write leaves the others' caches stale until the next change; the
-    // destructor cannot report it.
-  }
+  index_->pager_.WriteHeader(kHeaderChangeCounter, bytes);
   index_->changed_ = false;
+}
+
+CdxIndex::Access::~Access() {
+  try {
+    Publish();
+  } catch (...) {
+    // Only a change that already failed gets here with its counter unwritten, and that
+    // failure is the one its caller reports; a destructor cannot report a second.
+  }
 }
 
 void CdxIndex::Reload() {

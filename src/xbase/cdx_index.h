@@ -51,7 +51,14 @@ class CdxIndex {
           kind_(other.kind_),
           lock_(std::move(other.lock_)) {}
     Access& operator=(Access&&) = delete;
+    // Publishes what a path that did not finish changed, without reporting a failure.
     ~Access();
+
+    // Announces this holder's changes to the other processes (the header's change counter)
+    // while the lock is still held. Called at the end of every change, so that a counter that
+    // cannot be written fails the change instead of leaving the others reading stale pages.
+    // Raises PlatformError.
+    void Publish();
 
    private:
     friend class CdxIndex;

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "common/machine_files.h"
 #include "demo_data.h"
 #include "demo_schema.h"
 #include "demo_site.h"
@@ -87,14 +88,14 @@ void DemoSite::SetUpSql() {
   if (!server) return;
   const std::string odbc_ini = dir_.File("odbc.ini");
   ::setenv("ODBCINI", odbc_ini.c_str(), 1);
-  platform::IniFile sources = platform::IniFile::Load(odbc_ini);
+  platform::IniFile sources = platform::IniFile::Load(MachineFiles(), odbc_ini);
   for (const char* name : {kAdminDataSource, kRunDataSource}) {
     sources.Set(name, "Driver", kDriverName);
     sources.Set(name, "SERVER", server->host);
     sources.Set(name, "Port", server->port);
     sources.Set(name, "Charset", "latin1");
   }
-  sources.Save();
+  sources.Save(MachineFiles());
   std::unique_ptr<sql::SqlDataSource> admin = AdminConnection(*server);
   if (!admin) return;
   static std::atomic<int> counter{0};
@@ -115,7 +116,7 @@ void DemoSite::SetUpSql() {
                 "\r\n[SQL_" + sql::GetUserName() + "]\r\n" + kRunDataSource + "=" + server->host +
                 ", , , " + database_ + ", 1, " + server->port + "\r\n",
             /*append=*/true);
-  sql::SqlContext context = sql::MakeSqlContext(dir_.path(), dir_.path());
+  sql::SqlContext context = sql::MakeSqlContext(MachineFiles(), dir_.path(), dir_.path());
   context.odbc_ini_path = odbc_ini;
   sql::CreaUserFennicBorvel(context, kAdminDataSource, server->user, server->password);
 }

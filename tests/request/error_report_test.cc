@@ -1,4 +1,5 @@
 #include "request/error_report.h"
+#include "common/machine_files.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,8 @@ TEST(ErrorReport, TheTrailRemembersWhereAnErrorLeft) {
 
 TEST(ErrorReport, IsAppendedToErrorLog) {
   testing::TempDir dir;
-  WriteErrorReport(dir.path(), "first\r\n");
-  WriteErrorReport(dir.path(), "second\r\n");
+  WriteErrorReport(morvento::testing::MachineFiles(), dir.path(), "first\r\n");
+  WriteErrorReport(morvento::testing::MachineFiles(), dir.path(), "second\r\n");
   std::ifstream in(dir.File("Error.log"), std::ios::binary);
   std::stringstream all;
   all << in.rdbuf();

@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 
+#include "common/machine_files.h"
 #include "platform/clock.h"
 #include "platform/command.h"
 #include "platform/file_system.h"
@@ -105,12 +106,12 @@ std::unique_ptr<sql::SqlDataSource> AdminConnection(const ServerAddress& server)
 
 void Installation::WriteDataSource(const std::string& name, const std::string& port) const {
   const std::optional<ServerAddress> server = TestServer();
-  platform::IniFile sources = platform::IniFile::Load(dir_.File("odbc.ini"));
+  platform::IniFile sources = platform::IniFile::Load(MachineFiles(), dir_.File("odbc.ini"));
   sources.Set(name, "Driver", kDriverName);
   sources.Set(name, "SERVER", server ? server->host : "127.0.0.1");
   sources.Set(name, "Port", port);
   sources.Set(name, "Charset", "latin1");
-  sources.Save();
+  sources.Save(MachineFiles());
 }
 
 // Without a test server the installation has no SQL side: its runs end at the SQL start-up.
@@ -131,7 +132,7 @@ void Installation::SetUpSql() {
             "[Instalacion]\r\nTipo_PC=1\r\nClaveServicio=" + std::string(kServicePassword) +
                 "\r\n[SQL_" + sql::GetUserName() + "]\r\n" + kRunDataSource + "=" + server->host +
                 ", , , " + database_ + ", 1, " + server->port + "\r\n");
-  sql::SqlContext context = sql::MakeSqlContext(dir_.path(), dir_.path());
+  sql::SqlContext context = sql::MakeSqlContext(MachineFiles(), dir_.path(), dir_.path());
   context.odbc_ini_path = dir_.File("odbc.ini");
   sql::CreaUserFennicBorvel(context, kAdminDataSource, server->user, server->password);
   RunSql(

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "common/machine_files.h"
 #include "platform/ini_file.h"
+#include "platform/whole_file.h"
 #include "sql/connection_setup.h"
 #include "sql_server_helper.h"
 #include "xbase/text.h"
@@ -19,13 +21,15 @@ TEST_F(ConnectionTest, FirstEntryIsCreatedThenUsed) {
   EXPECT_EQ(context.data_source->data_source_name, "MVtoDJ");
   EXPECT_EQ(context.data_source->database, database_);
 
-  platform::IniFile settings = platform::IniFile::Load(dir_->File("Borvel.Ini"));
+  platform::IniFile settings =
+      platform::IniFile::Load(morvento::testing::MachineFiles(), dir_->File("Borvel.Ini"));
   EXPECT_EQ(settings.Get(context.UserSection(), "MVtoDJ"),
             server_->host + ", , , " + database_ + ", 1, " + server_->port);
   // The rest of the settings file survives the new entry.
   EXPECT_EQ(settings.Get("Instalacion", "ClaveServicio"), testing::kServicePassword);
   EXPECT_EQ(settings.Get("HOST", "PuertoSql"), server_->port);
-  platform::IniFile sources = platform::IniFile::Load(dir_->File("odbc.ini"));
+  platform::IniFile sources =
+      platform::IniFile::Load(morvento::testing::MachineFiles(), dir_->File("odbc.ini"));
   EXPECT_EQ(sources.Get("MVtoDJ", "SERVER"), server_->host);
   EXPECT_EQ(sources.Get("MVtoDJ", "Port"), server_->port);
   EXPECT_EQ(sources.Get("MVtoDJ", "UID"), "");
@@ -72,7 +76,8 @@ TEST_F(ConnectionTest, LastActiveEntryWinsElseTheFirst) {
 }
 
 std::string ErrorText(const testing::TempDir& dir) {
-  return platform::ReadWholeFile(dir.File("Error.txt")).value_or("<none>");
+  return platform::ReadWholeFile(morvento::testing::MachineFiles(), dir.File("Error.txt"))
+      .value_or("<none>");
 }
 
 TEST_F(ConnectionTest, ServerNotReachableIsFlAndEndsTheRun) {
@@ -112,7 +117,8 @@ TEST_F(ConnectionTest, SuccessfulConnectLeavesNoErrorFileAndReadsMirrorList) {
       "SNombre VARCHAR(30), SKey VARCHAR(10))");
   Run("INSERT INTO PRINCIPA_SQLCLONE (SNombre, SKey) VALUES ('Ventas_Clientes ', ' CCod')");
   SqlContext context = ConnectedContext();
-  EXPECT_FALSE(platform::ReadWholeFile(dir_->File("Error.txt")).has_value());
+  EXPECT_FALSE(platform::ReadWholeFile(morvento::testing::MachineFiles(), dir_->File("Error.txt"))
+                   .has_value());
   ASSERT_EQ(context.catalogue.mirrored(), std::vector<std::string>{"VENTAS_CLIENTES<->CCOD"});
   EXPECT_EQ(context.catalogue.MirrorKey("VENTAS_CLIENTES"), "CCOD");
   EXPECT_EQ(context.catalogue.MirrorKey("VENTAS_FACTURAS"), std::nullopt);

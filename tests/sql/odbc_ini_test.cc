@@ -3,8 +3,10 @@
 
 #include <filesystem>
 
+#include "common/machine_files.h"
 #include "common/temp_dir.h"
 #include "platform/ini_file.h"
+#include "platform/whole_file.h"
 #include "sql/connection_setup.h"
 
 namespace morvento::sql {
@@ -14,6 +16,7 @@ class OdbcIniTest : public ::testing::Test {
  protected:
   SqlContext Context() {
     SqlContext context;
+    context.fs = &morvento::testing::MachineFiles();
     context.user_name = "clerk";
     context.program_folder = dir_.File("program");
     context.work_folder = dir_.path();
@@ -22,7 +25,7 @@ class OdbcIniTest : public ::testing::Test {
     return context;
   }
   void Drivers(const std::string& text) {
-    platform::WriteWholeFile(dir_.File("odbcinst.ini"), text);
+    platform::WriteWholeFile(morvento::testing::MachineFiles(), dir_.File("odbcinst.ini"), text);
   }
   testing::TempDir dir_;
 };
@@ -44,10 +47,11 @@ TEST_F(OdbcIniTest, MariaDbDriverIsPreferredToMySql) {
 
 TEST_F(OdbcIniTest, DataSourceIsWrittenWithLatin1AndKeepsOtherSources) {
   Drivers("[MariaDB Unicode]\nDriver=libmaodbc.so\n");
-  platform::WriteWholeFile(dir_.File("odbc.ini"),
+  platform::WriteWholeFile(morvento::testing::MachineFiles(), dir_.File("odbc.ini"),
                            "; sources of this user\n[Other]\nDriver=x\nSERVER=elsewhere\n");
   SaveOdbcConector(Context(), "MVtoDJ", "dbhost", "", "", "kmx_sql_shop", "3316");
-  platform::IniFile sources = platform::IniFile::Load(dir_.File("odbc.ini"));
+  platform::IniFile sources =
+      platform::IniFile::Load(morvento::testing::MachineFiles(), dir_.File("odbc.ini"));
   EXPECT_EQ(sources.Get("MVtoDJ", "Driver"), "MariaDB Unicode");
   EXPECT_EQ(sources.Get("MVtoDJ", "SERVER"), "dbhost");
   EXPECT_EQ(sources.Get("MVtoDJ", "Port"), "3316");
@@ -63,8 +67,10 @@ TEST_F(OdbcIniTest, DataSourceIsWrittenWithLatin1AndKeepsOtherSources) {
 
 TEST_F(OdbcIniTest, WithoutDriversTheUsersFirstEarlierSourceGivesTheDriver) {
   Drivers("");
-  platform::WriteWholeFile(dir_.File("Borvel.Ini"), "[SQL_clerk]\nOld=h, , , db, 1, 3316\n");
-  platform::WriteWholeFile(dir_.File("odbc.ini"), "[Old]\nDriver=/opt/odbc/libmaodbc.so\n");
+  platform::WriteWholeFile(morvento::testing::MachineFiles(), dir_.File("Borvel.Ini"),
+                           "[SQL_clerk]\nOld=h, , , db, 1, 3316\n");
+  platform::WriteWholeFile(morvento::testing::MachineFiles(), dir_.File("odbc.ini"),
+                           "[Old]\nDriver=/opt/odbc/libmaodbc.so\n");
   EXPECT_EQ(FindOdbcDriver(Context()), "/opt/odbc/libmaodbc.so");
 }
 
@@ -72,7 +78,8 @@ TEST_F(OdbcIniTest, ServerMachineFlag) {
   SqlContext context = Context();
   std::filesystem::create_directory(context.program_folder);
   EXPECT_FALSE(EsServidor(context));  // no settings: "1"
-  platform::WriteWholeFile(context.SettingsPath(), "[Instalacion]\nTipo_PC=0 servidor\n");
+  platform::WriteWholeFile(morvento::testing::MachineFiles(), context.SettingsPath(),
+                           "[Instalacion]\nTipo_PC=0 servidor\n");
   EXPECT_TRUE(EsServidor(context));
 }
 

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/machine_files.h"
 #include "common/temp_dir.h"
 #include "platform/ini_file.h"
+#include "platform/whole_file.h"
 #include "sql/connection_setup.h"
 #include "sql/sql_query.h"
 #include "sql_server_helper.h"
@@ -72,20 +74,21 @@ TEST(ReconnectTest, LostServerIsRepairedByOneReconnect) {
   ASSERT_TRUE(server.Start());
 
   ::setenv("ODBCINI", dir.File("odbc.ini").c_str(), 1);
-  platform::IniFile sources = platform::IniFile::Load(dir.File("odbc.ini"));
+  platform::IniFile sources =
+      platform::IniFile::Load(morvento::testing::MachineFiles(), dir.File("odbc.ini"));
   for (const char* name : {"Admin", "Run"}) {
     sources.Set(name, "Driver", testing::kDriverName);
     sources.Set(name, "SERVER", "127.0.0.1");
     sources.Set(name, "Port", std::to_string(port));
     sources.Set(name, "Charset", "latin1");
   }
-  sources.Save();
-  platform::WriteWholeFile(dir.File("Borvel.Ini"),
+  sources.Save(morvento::testing::MachineFiles());
+  platform::WriteWholeFile(morvento::testing::MachineFiles(), dir.File("Borvel.Ini"),
                            std::string("[Instalacion]\nClaveServicio=") +
                                testing::kServicePassword + "\n[SQL_" + GetUserName() +
                                "]\nRun=127.0.0.1, , , kmx_sql_reconnect, 1, " +
                                std::to_string(port) + "\n");
-  SqlContext context = MakeSqlContext(dir.path(), dir.path());
+  SqlContext context = MakeSqlContext(morvento::testing::MachineFiles(), dir.path(), dir.path());
   context.odbc_ini_path = dir.File("odbc.ini");
   ASSERT_EQ(CreaUserFennicBorvel(context, "Admin", shared->user, shared->password), "");
   {

@@ -1,4 +1,5 @@
 #include "sql_server_helper.h"
+#include "common/machine_files.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -52,12 +53,12 @@ void SqlServerTest::TearDown() {
 }
 
 void SqlServerTest::AddDataSource(const std::string& name, const std::string& port) {
-  platform::IniFile sources = platform::IniFile::Load(dir_->File("odbc.ini"));
+  platform::IniFile sources = platform::IniFile::Load(MachineFiles(), dir_->File("odbc.ini"));
   sources.Set(name, "Driver", kDriverName);
   sources.Set(name, "SERVER", server_->host);
   sources.Set(name, "Port", port);
   sources.Set(name, "Charset", "latin1");
-  sources.Save();
+  sources.Save(MachineFiles());
 }
 
 void SqlServerTest::WriteSettings(const std::vector<std::string>& user_entries,
@@ -74,7 +75,7 @@ void SqlServerTest::WriteSettings(const std::vector<std::string>& user_entries,
 }
 
 sql::SqlContext SqlServerTest::MakeContext() {
-  sql::SqlContext context = sql::MakeSqlContext(dir_->path(), dir_->path());
+  sql::SqlContext context = sql::MakeSqlContext(MachineFiles(), dir_->path(), dir_->path());
   context.odbc_ini_path = dir_->File("odbc.ini");
   return context;
 }

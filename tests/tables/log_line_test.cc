@@ -23,5 +23,14 @@ TEST(LogLine, DateBlankTimeMessageCrLf) {
             "03/07/24 09:05:03P1 es Nil.\r\n");
 }
 
+TEST(LogLine, OutsideTextCannotEndTheLineOrForgeAnother) {
+  platform::FixedClock clock({2024, 3, 7, 9, 5, 3});
+  const std::string table("Clientes\r\n07/03/2024 09:05:03Todo bien.\0\x1A", 41);
+  EXPECT_EQ(LogLine(clock, xbase::DateSettings::Process(),
+                    "Error. No fue posible abrir Tabla. Ventas\\" + table),
+            "07/03/2024 09:05:03Error. No fue posible abrir Tabla. Ventas\\Clientes  "
+            "07/03/2024 09:05:03Todo bien.  \r\n");
+}
+
 }  // namespace
 }  // namespace morvento::tables

@@ -10,6 +10,7 @@
 #include "business/code_counter.h"
 #include "demo_random.h"
 #include "platform/ini_file.h"
+#include "platform/whole_file.h"
 #include "xbase/date.h"
 #include "xbase/text.h"
 
@@ -178,7 +179,7 @@ void WriteJpeg(platform::FileSystem& fs, const std::string& path, int width, int
   jpeg_destroy_compress(&info);
   std::free(buffer);
   fs.CreateDirectory(path.substr(0, path.rfind('/')));
-  platform::WriteWholeFile(path, bytes);
+  platform::WriteWholeFile(fs, path, bytes);
 }
 
 // A band of colour with a darker frame: the shape of a logo, no real one.

@@ -50,7 +50,7 @@ std::string Locality(RunContext& run, const std::string& code) {
 
 FeAddresses ReadAddresses(RunContext& run) {
   FeAddresses addresses;
-  const platform::IniFile ini = platform::IniFile::Load(run.WorkingFile("Borvel.Ini"));
+  const platform::IniFile ini = platform::IniFile::Load(run.fs(), run.WorkingFile("Borvel.Ini"));
   addresses.verification = ini.GetOr(kSettingsSection, "QrVerificacion", addresses.verification);
   addresses.maker_web = ini.GetOr(kSettingsSection, "WebSistema", addresses.maker_web);
   return addresses;

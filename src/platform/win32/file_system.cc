@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include "platform/private_folder.h"
 #include "platform/win32/windows_api.h"
 #include "platform/win32/windows_file.h"
 
@@ -51,6 +52,25 @@ std::unique_ptr<File> WindowsFileSystem::OpenWithSharing(const std::string& path
   return std::make_unique<WindowsFile>(std::move(handle), path);
 }
 
+// A handle opened for appending only (FILE_APPEND_DATA) writes each WriteFile at the end of the
+// file as one piece, whoever else appends at the same time.
+void WindowsFileSystem::Append(const std::string& path, std::string_view bytes, bool create) {
+  UniqueHandle handle(CreateFileW(WideFromAnsi(path).c_str(), FILE_APPEND_DATA,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+  if (!handle.valid()) throw WindowsError("open for appending", path);
+  DWORD put = 0;
+  if (!WriteFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr)) {
+    throw WindowsError("append", path);
+  }
+  if (put != bytes.size()) {
+    throw PlatformError(
+        "append", path, 0,
+        "short write: " + std::to_string(put) + " of " + std::to_string(bytes.size()) + " bytes");
+  }
+}
+
 bool WindowsFileSystem::Exists(const std::string& path) {
   return Attributes(path) != INVALID_FILE_ATTRIBUTES;
 }
@@ -93,6 +113,15 @@ void WindowsFileSystem::CreateDirectory(const std::string& path) {
       GetLastError() != ERROR_ALREADY_EXISTS) {
     throw WindowsError("mkdir", path);
   }
+}
+
+std::string WindowsFileSystem::CreatePrivateFolder(const std::string& parent,
+                                                   std::string_view prefix) {
+  return platform::CreatePrivateFolder(parent, prefix);
+}
+
+bool WindowsFileSystem::RemoveEmptyFolder(const std::string& path) {
+  return platform::RemoveEmptyFolder(path);
 }
 
 }  // namespace morvento::platform
