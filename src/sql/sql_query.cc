@@ -6,6 +6,7 @@
 
 #include "sql/connection_setup.h"
 #include "sql/row_condition.h"
+#include "sql/scoped_error_policy.h"
 #include "sql/sql_literal.h"
 #include "xbase/date.h"
 #include "xbase/number_format.h"
@@ -541,9 +542,9 @@ bool SqlQuery::LockSql() { return data_source_.Execute("Lock Tables " + table_na
 bool SqlQuery::UnLockSql() { return data_source_.Execute("UnLock Tables"); }
 
 bool SqlQuery::AddUniqueTag(const std::string& name, const std::vector<std::string>& columns) {
-  bool saved_display = data_source_.display_errors, saved_abort = data_source_.abort_on_errors;
-  data_source_.display_errors = false;
-  data_source_.abort_on_errors = false;
+  // The probes below answer by failing (a missing index, duplicate keys); the run's policy
+  // comes back however this returns.
+  const ScopedErrorPolicy quiet = ScopedErrorPolicy::Silent(data_source_);
   std::string list;
   for (std::size_t i = 0; i < columns.size(); ++i) list += (i ? "," : "") + columns[i];
   bool result = true;
@@ -569,8 +570,6 @@ bool SqlQuery::AddUniqueTag(const std::string& name, const std::vector<std::stri
     data_source_.Execute("RENAME TABLE " + table_name_ + " TO " + old + ", " + temp + " TO " +
                          table_name_);
   }
-  data_source_.display_errors = saved_display;
-  data_source_.abort_on_errors = saved_abort;
   return result;
 }
 
@@ -578,9 +577,7 @@ bool SqlQuery::InitStru(const std::vector<FieldDescription>& structure, const st
                         const std::string& condition, const std::vector<std::string>& key_columns) {
   bool result = true;
   if (!tag.empty()) {
-    bool saved_display = data_source_.display_errors, saved_abort = data_source_.abort_on_errors;
-    data_source_.display_errors = false;
-    data_source_.abort_on_errors = false;
+    const ScopedErrorPolicy quiet = ScopedErrorPolicy::Silent(data_source_);
     ResultSet index =
         data_source_.Query("show index from " + table_name_ + " where Key_name='" + tag + "'");
     int non_unique = index.ColumnIndex("Non_unique");
@@ -602,8 +599,6 @@ bool SqlQuery::InitStru(const std::vector<FieldDescription>& structure, const st
       result = result && data_source_.Execute("ALTER TABLE " + table_name_ + " ADD UNIQUE INDEX " +
                                               tag + " (" + columns + ")");
     }
-    data_source_.display_errors = saved_display;
-    data_source_.abort_on_errors = saved_abort;
   }
   auto is_key = [&](const std::string& name) {
     for (const std::string& key : key_columns) {

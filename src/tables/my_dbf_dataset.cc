@@ -1,5 +1,6 @@
 #include "tables/my_dbf_dataset.h"
 
+#include "sql/scoped_error_policy.h"
 #include "sql/sql_error.h"
 #include "sql/sql_literal.h"
 #include "tables/operator_question.h"
@@ -401,15 +402,13 @@ void MyDbfDataSet::SendToMirror(const std::string& statement) {
     targets.push_back(run_.sql()->data_source.get());
   for (const auto& clone : run_.clone_data_sources()) targets.push_back(clone.get());
   for (sql::SqlDataSource* target : targets) {
-    const bool abort = target->abort_on_errors;
-    target->abort_on_errors = false;
     bool sent = false;
     try {
+      const sql::ScopedErrorPolicy tolerant = sql::ScopedErrorPolicy::Tolerant(*target);
       sent = target->Execute(statement);
     } catch (const sql::SqlError&) {
-      sent = false;
+      sent = false;  // raised by the error reporter: the dBase write still stands
     }
-    target->abort_on_errors = abort;
     if (!sent) run_.Log("Error al replicar en MySQL: " + statement);
   }
 }
