@@ -8,6 +8,7 @@
 #include "xbase/area_relation.h"
 #include "xbase/date.h"
 #include "xbase/index_on_request.h"
+#include "xbase/keep_selection.h"
 #include "xbase/number_format.h"
 #include "xbase/runtime_error.h"
 #include "xbase/table_error.h"
@@ -95,17 +96,13 @@ std::string BindMarks(std::string_view condition, const xbase::ValueArray& value
 class MyDbfDataSet::InArea {
  public:
   explicit InArea(const MyDbfDataSet& dataset)
-      : areas_(dataset.run_.areas()), previous_(areas_.current_number()), area_(dataset.Area()) {
-    areas_.Select(area_.number());
+      : keep_(dataset.run_.areas()), area_(dataset.Area()) {
+    dataset.run_.areas().Select(area_.number());
   }
-  ~InArea() { areas_.Select(previous_); }
-  InArea(const InArea&) = delete;
-  InArea& operator=(const InArea&) = delete;
   xbase::WorkArea& area() { return area_; }
 
  private:
-  xbase::WorkAreas& areas_;
-  int previous_;
+  const xbase::KeepSelection keep_;
   xbase::WorkArea& area_;
 };
 

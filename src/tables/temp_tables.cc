@@ -4,6 +4,7 @@
 #include "tables/delay.h"
 #include "tables/table_opener.h"
 #include "tables/temp_names.h"
+#include "xbase/keep_selection.h"
 #include "xbase/text.h"
 
 namespace morvento::tables {
@@ -45,7 +46,7 @@ bool ClaimName(RunContext& run, const std::string& name) {
 // The next free name, advanced in CNAMETEM under the record's lock.
 std::string TakeName(RunContext& run) {
   xbase::WorkAreas& areas = run.areas();
-  const int previous = areas.current_number();
+  const xbase::KeepSelection keep(areas);
   const bool opened_here = !areas.IsOpen(kClaveAlias);
   if (opened_here) {
     try {
@@ -80,7 +81,6 @@ std::string TakeName(RunContext& run) {
     clave->Unlock();
     if (opened_here) areas.Close(kClaveAlias);
   }
-  areas.Select(previous);
   return name;
 }
 
