@@ -264,11 +264,8 @@ bool SqlQuery::Reconectar() {
     }
     return false;
   }
-  bool saved = data_source_.abort_on_errors;
-  data_source_.abort_on_errors = false;
-  bool ok = SqlEnvironment(data_source_) && data_source_.Execute("Use " + data_source_.database);
-  data_source_.abort_on_errors = saved;
-  return ok;
+  const ScopedErrorPolicy tolerant = ScopedErrorPolicy::Tolerant(data_source_);
+  return SqlEnvironment(data_source_) && data_source_.Execute("Use " + data_source_.database);
 }
 
 bool SqlQuery::Refresh() {
