@@ -39,11 +39,9 @@ Cell CellOf(const xbase::Value& value) {
       return std::string(value.logical() ? "1" : "0");
     case xbase::Value::Type::kNumeric:
       return NumberText(value);
-    case xbase::Value::Type::kDate: {
+    case xbase::Value::Type::kDate:
       if (value.date().empty()) return std::nullopt;
-      std::string d = xbase::Dtos(value.date());
-      return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2);
-    }
+      return xbase::IsoDate(value.date());
     default:
       return std::nullopt;
   }
@@ -363,7 +361,6 @@ void SqlQuery::GoTo(int64_t key_id) {
 }
 
 bool SqlQuery::BlockREc() {
-  block_rec_ = true;
   if (!append_blank_) pending_.clear();
   return true;
 }
@@ -431,7 +428,6 @@ bool SqlQuery::UnLock() {
   } catch (const SqlError&) {
     updated = false;  // the row in the cursor keeps its old values
   }
-  block_rec_ = false;
   append_blank_ = false;
   return updated;
 }
@@ -467,7 +463,7 @@ bool SqlQuery::UnLockLote(bool fetch_back) {
       if (key && *key && !Locate("KeyID=" + **key)) position_ = remembered;
     }
   }
-  block_rec_ = append_blank_ = stop_fields_ = false;
+  append_blank_ = false;
   return sent;
 }
 
@@ -499,7 +495,7 @@ void SqlQuery::GetValues(const ValuePairs& pairs, const AssignVariable& assign) 
 }
 
 std::vector<FieldDescription> SqlQuery::DBStruct() {
-  struct_.clear();
+  std::vector<FieldDescription> structure;
   for (const Row& row : data_source_.QueryArray("Show Columns from " + table_name_)) {
     if (row.size() < 2 || !row[0] || !row[1]) continue;
     std::string name = xbase::Upper(*row[0]);
@@ -522,9 +518,9 @@ std::vector<FieldDescription> SqlQuery::DBStruct() {
     } else {
       continue;  // integers, datetimes and blobs have no DBF counterpart
     }
-    struct_.push_back(field);
+    structure.push_back(field);
   }
-  return struct_;
+  return structure;
 }
 
 bool SqlQuery::ValidField(std::string_view field) {

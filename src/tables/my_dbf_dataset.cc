@@ -110,11 +110,7 @@ std::string MirrorLiteral(int width, int decimals, const xbase::Value& value) {
   if (value.is_nil()) return "NULL";
   if (value.is_numeric()) return "'" + xbase::FormatNumber(value.number(), width, decimals) + "'";
   if (value.is_logical()) return value.logical() ? "'1'" : "'0'";
-  if (value.is_date()) {
-    if (value.date().empty()) return "'0000-00-00'";
-    const std::string d = xbase::Dtos(value.date());
-    return "'" + d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + "'";
-  }
+  if (value.is_date()) return "'" + xbase::IsoDate(value.date()) + "'";
   // Texts and memos both read as character values.
   if (value.is_character()) return "'" + DoubleEach(DoubleEach(value.text(), '\\'), '\'') + "'";
   return "NULL";
@@ -354,7 +350,7 @@ void MyDbfDataSet::Replace(std::string_view field, const xbase::Value& value) {
   FieldPut(static_cast<int>(*position) + 1, value);
 }
 
-const xbase::Value& MyDbfDataSet::FieldPut(int position, const xbase::Value& value) {
+void MyDbfDataSet::FieldPut(int position, const xbase::Value& value) {
   xbase::WorkArea& area = Area();
   try {
     area.FieldPut(static_cast<std::size_t>(position - 1), value);
@@ -368,7 +364,6 @@ const xbase::Value& MyDbfDataSet::FieldPut(int position, const xbase::Value& val
     run_.Log("Error al grabar el campo " + field + " de " + settings_.alias + ": " +
              error.description());
   }
-  return value;
 }
 
 xbase::Value MyDbfDataSet::FieldGet(int position) const {
