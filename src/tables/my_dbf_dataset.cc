@@ -3,6 +3,7 @@
 #include "sql/scoped_error_policy.h"
 #include "sql/sql_error.h"
 #include "sql/sql_literal.h"
+#include "tables/fixed_texts.h"
 #include "tables/operator_question.h"
 #include "tables/table_opener.h"
 #include "xbase/area_relation.h"
@@ -18,8 +19,6 @@ namespace morvento::tables {
 
 namespace {
 
-using xbase::operator""_cp1252;
-
 // Open: one first try and ten more after the operator's Retry.
 constexpr int kOpenAttempts = 11;
 // A valid alias: letters A-Z only, at most ten of them; a taken one gets a number behind a
@@ -32,8 +31,11 @@ constexpr std::string_view kFieldSubsystem = "BASE";
 constexpr int kFieldReadSubcode = 1004;
 constexpr int kFieldWriteSubcode = 1005;
 
-constexpr std::string_view kNameNotAssigned =
-    "Property cName not assigned, imppossible to continue";
+// "Error al grabar el campo F de ALIAS", the start of every failed field write's log line.
+std::string FieldWriteLine(std::string_view field, std::string_view alias) {
+  return std::string(kLogFieldWriteBefore) + std::string(field) + std::string(kLogFieldWriteTable) +
+         std::string(alias);
+}
 
 std::string DoubleEach(std::string_view text, char c) {
   std::string out;
@@ -160,18 +162,17 @@ bool MyDbfDataSet::TryOpenOnce() {
 // retry or cancel; the run's batch policy answers. A missing file raises the engine's error.
 bool MyDbfDataSet::Open() {
   if (settings_.name.empty()) {
-    run_.Log(kNameNotAssigned);
+    run_.Log(kLogNameNotAssigned);
     return false;
   }
   if (IsOpen()) {
-    run_.Log(settings_.name + std::string(" ya está abierto"_cp1252));
+    run_.Log(settings_.name + std::string(kLogAlreadyOpen));
     return true;
   }
   if (settings_.alias.empty() || settings_.alias == settings_.name) settings_.alias = ValidAlias();
-  RetryCancelQuestion question(run_, "ERROR DE APERTURA",
-                               std::string("Atención no se puede tener acceso a "_cp1252) +
-                                   settings_.folder + settings_.name +
-                                   " no siga con este proceso !!!");
+  RetryCancelQuestion question(run_, std::string(kOpenErrorTitle),
+                               std::string(kOpenErrorBefore) + settings_.folder + settings_.name +
+                                   std::string(kOpenErrorAfter));
   bool opened = false;
   for (int attempt = 1; attempt <= kOpenAttempts && !opened; ++attempt) {
     opened = TryOpenOnce();
@@ -179,8 +180,8 @@ bool MyDbfDataSet::Open() {
   }
   if (!opened) {
     if (run_.areas().net_error()) {
-      run_.Log(settings_.name + (settings_.shared ? " en uso por otro usuario"
-                                                  : " en uso exclusivo por otro usuario"));
+      run_.Log(settings_.name + " " +
+               std::string(settings_.shared ? kLogInUse : kLogInExclusiveUse));
     }
     return false;
   }
@@ -343,8 +344,7 @@ void MyDbfDataSet::Replace(std::string_view field, const xbase::Value& value) {
   InArea in(*this);
   const std::optional<std::size_t> position = in.area().FieldPos(field);
   if (!position) {
-    run_.Log("Error al grabar el campo " + std::string(field) + " de " + settings_.alias +
-             ": no existe");
+    run_.Log(FieldWriteLine(field, settings_.alias) + std::string(kLogFieldMissing));
     return;
   }
   FieldPut(static_cast<int>(*position) + 1, value);
@@ -361,8 +361,7 @@ void MyDbfDataSet::FieldPut(int position, const xbase::Value& value) {
         position >= 1 && static_cast<std::size_t>(position) <= area.FieldCount()
             ? area.table().fields()[position - 1].name
             : std::to_string(position);
-    run_.Log("Error al grabar el campo " + field + " de " + settings_.alias + ": " +
-             error.description());
+    run_.Log(FieldWriteLine(field, settings_.alias) + ": " + error.description());
   }
 }
 
@@ -401,7 +400,7 @@ void MyDbfDataSet::SendToMirror(const std::string& statement) {
     } catch (const sql::SqlError&) {
       sent = false;  // raised by the error reporter: the dBase write still stands
     }
-    if (!sent) run_.Log("Error al replicar en MySQL: " + statement);
+    if (!sent) run_.Log(std::string(kLogMirrorFailed) + statement);
   }
 }
 
@@ -464,11 +463,11 @@ bool MyDbfDataSet::Zap() {
       zap_area();
       Close();
     } else {
-      failure = "en uso por otro usuario";
+      failure = kLogInUse;
     }
     settings_.shared = true;
     open_ = TryOpenOnce();
-    if (!open_) failure = "en uso por otro usuario";
+    if (!open_) failure = kLogInUse;
   }
   if (!failure.empty()) {
     if (open_ && record > 0 && record <= RecCount()) GoTo(record);

@@ -2,6 +2,7 @@
 
 #include "tables/clave_cfg.h"
 #include "tables/delay.h"
+#include "tables/fixed_texts.h"
 #include "tables/table_opener.h"
 #include "tables/temp_names.h"
 #include "xbase/keep_selection.h"
@@ -104,7 +105,7 @@ std::optional<std::string> OpenTmp(RunContext& run, std::string_view alias,
     }
     run.temp_tables().emplace_back(*table_path, TempFile(name, ".CDX"));
   } catch (const std::exception&) {
-    run.Log("Error al abrir Temporal " + std::string(alias));
+    run.Log(std::string(kLogTempOpen) + std::string(alias));
   }
   return table_path;
 }

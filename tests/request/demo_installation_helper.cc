@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/sql_server_helper.h"
 #include "demo_data.h"
 #include "demo_writer.h"
 #include "platform/clock.h"
@@ -13,7 +14,6 @@
 #include "platform/ini_file.h"
 #include "request/installation_helper.h"
 #include "sql/connection_setup.h"
-#include "sql/sql_server_helper.h"
 #include "xbase/dbf_table.h"
 
 namespace morvento::testing {

@@ -6,13 +6,13 @@
 #include <regex>
 #include <sstream>
 
+#include "common/sql_server_helper.h"
 #include "platform/clock.h"
 #include "platform/command.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
 #include "platform/user.h"
 #include "sql/connection_setup.h"
-#include "sql/sql_server_helper.h"
 #include "xbase/area_index.h"
 #include "xbase/work_areas.h"
 

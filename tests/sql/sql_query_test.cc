@@ -5,9 +5,9 @@
 #include <functional>
 #include <map>
 
+#include "common/sql_server_helper.h"
 #include "sql/connection_setup.h"
 #include "sql/sql_literal.h"
-#include "sql_server_helper.h"
 #include "xbase/text.h"
 
 namespace morvento::sql {

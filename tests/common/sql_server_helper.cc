@@ -1,4 +1,4 @@
-#include "sql_server_helper.h"
+#include "common/sql_server_helper.h"
 
 #include <atomic>
 #include <cstdlib>
