@@ -214,6 +214,10 @@ bool SqlQuery::RunStatement() {
   return true;
 }
 
+// The retry reads oddly and is kept as the business system has it: a lost server is repaired
+// once and its second failure swallowed, while any other error is simply tried again and, on a
+// second failure, raised; a dataset still closed after that gets one more reconnect. Tidying
+// it would change which statements reach the server, and in which order, after a failure.
 bool SqlQuery::Open() {
   if (statement_.empty()) return false;
   try {
@@ -484,6 +488,9 @@ void SqlQuery::GetValues(const ValuePairs& pairs, const AssignVariable& assign) 
   if (!key || pairs.empty()) return;
   std::string columns;
   for (std::size_t i = 0; i < pairs.size(); ++i) columns += (i ? "," : "") + pairs[i].second;
+  // The key goes out as a quoted text right-aligned in ten characters (KeyID="        42"),
+  // the business system's own form, which the server converts back to the number. Kept so
+  // that the statements sent are the same as that system's.
   char quoted_key[16];
   std::snprintf(quoted_key, sizeof quoted_key, "%10lld", static_cast<long long>(*key));
   ResultSet fetched = data_source_.Query("Select " + columns + " From " + table_ +
@@ -507,6 +514,8 @@ std::vector<FieldDescription> SqlQuery::DBStruct() {
     if (type.starts_with("varchar")) {
       field = {name, 'C', first, 0};
     } else if (type.starts_with("decimal")) {
+      // Only the first digit of the scale is read ("decimal(14,12)" gives 1), as the business
+      // system reads it: the DBF structures made from this description must match its own.
       std::size_t comma = type.find(',');
       field = {name, 'N', first, comma == std::string::npos ? 0 : type[comma + 1] - '0'};
     } else if (type.starts_with("date")) {
