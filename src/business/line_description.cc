@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "business/helper_table.h"
+#include "xbase/keep_selection.h"
 #include "xbase/number_format.h"
 #include "xbase/text.h"
 
@@ -225,7 +226,7 @@ std::string TableDescription(tables::RunContext& run, const LineDescriptionArgs&
 }  // namespace
 
 std::string NomArt(tables::RunContext& run, const LineDescriptionArgs& args) {
-  const int previous = run.areas().current_number();
+  const xbase::KeepSelection keep(run.areas());
   const std::size_t length = args.length > 0 ? static_cast<std::size_t>(args.length) : kWidth;
   const std::string& code = args.code;
   std::string text;
@@ -248,7 +249,6 @@ std::string NomArt(tables::RunContext& run, const LineDescriptionArgs& args) {
   } else {
     text = TableDescription(run, args);
   }
-  run.areas().Select(previous);
   return text;
 }
 

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "tables/name_file.h"
+#include "xbase/keep_selection.h"
 #include "xbase/number_format.h"
 #include "xbase/text.h"
 
@@ -35,7 +36,7 @@ std::shared_ptr<sql::Dataset> UsersDataset(tables::RunContext& run) {
 std::string DaUser(tables::RunContext& run, std::string_view user) {
   const std::string blank(kNameWidth, ' ');
   const std::string wanted = xbase::AllTrim(user);
-  const int previous_area = run.areas().current_number();
+  const xbase::KeepSelection keep(run.areas());
   const std::shared_ptr<sql::Dataset> previous_active = run.base_activa;
   std::string name = blank;
   try {
@@ -54,7 +55,6 @@ std::string DaUser(tables::RunContext& run, std::string_view user) {
     name = blank;  // no connection or no table: no name
   }
   run.base_activa = previous_active;
-  run.areas().Select(previous_area);
   return name;
 }
 

@@ -1,12 +1,13 @@
 #include "request/invoicing_point.h"
 
 #include "tables/name_file.h"
+#include "xbase/keep_selection.h"
 
 namespace morvento::request {
 
 std::string ControlPvCliFac(tables::RunContext& run, const std::string& branch,
                             const std::string& customer) {
-  const int previous_area = run.areas().current_number();
+  const xbase::KeepSelection keep(run.areas());
   const std::shared_ptr<sql::Dataset> previous_active = run.base_activa;
   tables::OpenOptions options;
   options.private_variable = true;
@@ -22,7 +23,6 @@ std::string ControlPvCliFac(tables::RunContext& run, const std::string& branch,
     dataset->Close();
   }
   run.base_activa = previous_active;
-  run.areas().Select(previous_area);
   return point_of_sale;
 }
 

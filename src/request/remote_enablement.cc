@@ -5,6 +5,7 @@
 
 #include "json/json_text.h"
 #include "request/fixed_texts.h"
+#include "sql/scoped_error_policy.h"
 #include "tables/my_dbf_dataset.h"
 #include "tables/name_file.h"
 #include "xbase/runtime_error.h"
@@ -123,15 +124,13 @@ class Decision {
     const std::string statement = "Update ventas_exedojsn set EHizo=1 where KeyId=" +
                                   std::to_string(static_cast<long long>(web_id));
     sql::SqlDataSource& data_source = *run_.sql()->data_source;
-    const bool abort = data_source.abort_on_errors;
-    data_source.abort_on_errors = false;
     bool done = false;
     try {
+      const sql::ScopedErrorPolicy tolerant = sql::ScopedErrorPolicy::Tolerant(data_source);
       done = data_source.Execute(statement);
     } catch (const std::exception&) {
       done = false;
     }
-    data_source.abort_on_errors = abort;
     if (!done) run_.Log("No se pudo marcar la copia de la solicitud: " + statement);
   }
 

@@ -7,6 +7,7 @@
 #include "platform/platform_error.h"
 #include "platform/user.h"
 #include "platform/whole_file.h"
+#include "sql/scoped_error_policy.h"
 #include "xbase/text.h"
 
 namespace morvento::sql {
@@ -70,7 +71,7 @@ bool ConnectAs(SqlDataSource& data_source, const std::string& name, const std::s
   data_source.data_source_name = name;
   data_source.user = user;
   data_source.password = password;
-  data_source.abort_on_errors = false;
+  data_source.abort_on_errors = false;  // set-up statements answer by result
   return data_source.Connect();
 }
 
@@ -157,12 +158,14 @@ std::string FindSqlConexion(SqlContext& context) {
   if (!context.data_source) context.data_source = std::make_unique<SqlDataSource>();
   SqlDataSource& data_source = *context.data_source;
   data_source.database = taken->Field(3);
+  // Setting the session up answers by state, not by raising; the run's own statements raise
+  // again once it is done.
+  const ScopedErrorPolicy tolerant = ScopedErrorPolicy::Tolerant(data_source);
   if (ConnectAs(data_source, taken->name, KmxRoot(), KmxPass(context))) {
     SqlEnvironment(data_source);
     state = "Ok";
     if (!data_source.Execute("Use " + data_source.database)) state = "X3";
   }
-  data_source.abort_on_errors = true;
   return state;
 }
 

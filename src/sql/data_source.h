@@ -7,6 +7,8 @@
 //   Execute returns false on failure; with abort_on_errors it raises SqlError instead, which
 //   ends the request at its boundary. Query and its forms always raise SqlError on failure.
 //   With display_errors a failure is also passed to the error reporter (the run's log).
+//   The switches belong to the run: code that needs another policy for a stretch of work takes
+//   a ScopedErrorPolicy (sql/scoped_error_policy.h), which puts them back on every way out.
 #ifndef MORVENTO_SQL_DATA_SOURCE_H_
 #define MORVENTO_SQL_DATA_SOURCE_H_
 

@@ -8,15 +8,6 @@
 #include "xbase/text.h"
 
 namespace morvento::sql {
-namespace {
-
-std::string IsoDate(xbase::Date date) {
-  std::string digits = xbase::Dtos(date);
-  if (digits.size() != 8 || date.julian() == 0) return "0000-00-00";
-  return digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2);
-}
-
-}  // namespace
 
 std::string NumberText(const xbase::Value& number) {
   const xbase::Numeric& n = number.numeric();
@@ -94,7 +85,7 @@ std::string BindLiteral(const xbase::Value& value, std::string_view prefix,
     case xbase::Value::Type::kCharacter:
       return "'" + std::string(prefix) + EscapeString(value.text()) + std::string(suffix) + "'";
     case xbase::Value::Type::kDate:
-      return "'" + IsoDate(value.date()) + "'";
+      return "'" + xbase::IsoDate(value.date()) + "'";
     case xbase::Value::Type::kLogical:
       return value.logical() ? "1" : "0";
     case xbase::Value::Type::kNumeric:

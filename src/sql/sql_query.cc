@@ -6,6 +6,7 @@
 
 #include "sql/connection_setup.h"
 #include "sql/row_condition.h"
+#include "sql/scoped_error_policy.h"
 #include "sql/sql_literal.h"
 #include "xbase/date.h"
 #include "xbase/number_format.h"
@@ -38,11 +39,9 @@ Cell CellOf(const xbase::Value& value) {
       return std::string(value.logical() ? "1" : "0");
     case xbase::Value::Type::kNumeric:
       return NumberText(value);
-    case xbase::Value::Type::kDate: {
+    case xbase::Value::Type::kDate:
       if (value.date().empty()) return std::nullopt;
-      std::string d = xbase::Dtos(value.date());
-      return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2);
-    }
+      return xbase::IsoDate(value.date());
     default:
       return std::nullopt;
   }
@@ -215,6 +214,10 @@ bool SqlQuery::RunStatement() {
   return true;
 }
 
+// The retry reads oddly and is kept as the business system has it: a lost server is repaired
+// once and its second failure swallowed, while any other error is simply tried again and, on a
+// second failure, raised; a dataset still closed after that gets one more reconnect. Tidying
+// it would change which statements reach the server, and in which order, after a failure.
 bool SqlQuery::Open() {
   if (statement_.empty()) return false;
   try {
@@ -263,11 +266,8 @@ bool SqlQuery::Reconectar() {
     }
     return false;
   }
-  bool saved = data_source_.abort_on_errors;
-  data_source_.abort_on_errors = false;
-  bool ok = SqlEnvironment(data_source_) && data_source_.Execute("Use " + data_source_.database);
-  data_source_.abort_on_errors = saved;
-  return ok;
+  const ScopedErrorPolicy tolerant = ScopedErrorPolicy::Tolerant(data_source_);
+  return SqlEnvironment(data_source_) && data_source_.Execute("Use " + data_source_.database);
 }
 
 bool SqlQuery::Refresh() {
@@ -365,7 +365,6 @@ void SqlQuery::GoTo(int64_t key_id) {
 }
 
 bool SqlQuery::BlockREc() {
-  block_rec_ = true;
   if (!append_blank_) pending_.clear();
   return true;
 }
@@ -433,7 +432,6 @@ bool SqlQuery::UnLock() {
   } catch (const SqlError&) {
     updated = false;  // the row in the cursor keeps its old values
   }
-  block_rec_ = false;
   append_blank_ = false;
   return updated;
 }
@@ -469,7 +467,7 @@ bool SqlQuery::UnLockLote(bool fetch_back) {
       if (key && *key && !Locate("KeyID=" + **key)) position_ = remembered;
     }
   }
-  block_rec_ = append_blank_ = stop_fields_ = false;
+  append_blank_ = false;
   return sent;
 }
 
@@ -490,6 +488,9 @@ void SqlQuery::GetValues(const ValuePairs& pairs, const AssignVariable& assign) 
   if (!key || pairs.empty()) return;
   std::string columns;
   for (std::size_t i = 0; i < pairs.size(); ++i) columns += (i ? "," : "") + pairs[i].second;
+  // The key goes out as a quoted text right-aligned in ten characters (KeyID="        42"),
+  // the business system's own form, which the server converts back to the number. Kept so
+  // that the statements sent are the same as that system's.
   char quoted_key[16];
   std::snprintf(quoted_key, sizeof quoted_key, "%10lld", static_cast<long long>(*key));
   ResultSet fetched = data_source_.Query("Select " + columns + " From " + table_ +
@@ -501,7 +502,7 @@ void SqlQuery::GetValues(const ValuePairs& pairs, const AssignVariable& assign) 
 }
 
 std::vector<FieldDescription> SqlQuery::DBStruct() {
-  struct_.clear();
+  std::vector<FieldDescription> structure;
   for (const Row& row : data_source_.QueryArray("Show Columns from " + table_name_)) {
     if (row.size() < 2 || !row[0] || !row[1]) continue;
     std::string name = xbase::Upper(*row[0]);
@@ -513,6 +514,8 @@ std::vector<FieldDescription> SqlQuery::DBStruct() {
     if (type.starts_with("varchar")) {
       field = {name, 'C', first, 0};
     } else if (type.starts_with("decimal")) {
+      // Only the first digit of the scale is read ("decimal(14,12)" gives 1), as the business
+      // system reads it: the DBF structures made from this description must match its own.
       std::size_t comma = type.find(',');
       field = {name, 'N', first, comma == std::string::npos ? 0 : type[comma + 1] - '0'};
     } else if (type.starts_with("date")) {
@@ -524,9 +527,9 @@ std::vector<FieldDescription> SqlQuery::DBStruct() {
     } else {
       continue;  // integers, datetimes and blobs have no DBF counterpart
     }
-    struct_.push_back(field);
+    structure.push_back(field);
   }
-  return struct_;
+  return structure;
 }
 
 bool SqlQuery::ValidField(std::string_view field) {
@@ -541,9 +544,9 @@ bool SqlQuery::LockSql() { return data_source_.Execute("Lock Tables " + table_na
 bool SqlQuery::UnLockSql() { return data_source_.Execute("UnLock Tables"); }
 
 bool SqlQuery::AddUniqueTag(const std::string& name, const std::vector<std::string>& columns) {
-  bool saved_display = data_source_.display_errors, saved_abort = data_source_.abort_on_errors;
-  data_source_.display_errors = false;
-  data_source_.abort_on_errors = false;
+  // The probes below answer by failing (a missing index, duplicate keys); the run's policy
+  // comes back however this returns.
+  const ScopedErrorPolicy quiet = ScopedErrorPolicy::Silent(data_source_);
   std::string list;
   for (std::size_t i = 0; i < columns.size(); ++i) list += (i ? "," : "") + columns[i];
   bool result = true;
@@ -569,8 +572,6 @@ bool SqlQuery::AddUniqueTag(const std::string& name, const std::vector<std::stri
     data_source_.Execute("RENAME TABLE " + table_name_ + " TO " + old + ", " + temp + " TO " +
                          table_name_);
   }
-  data_source_.display_errors = saved_display;
-  data_source_.abort_on_errors = saved_abort;
   return result;
 }
 
@@ -578,9 +579,7 @@ bool SqlQuery::InitStru(const std::vector<FieldDescription>& structure, const st
                         const std::string& condition, const std::vector<std::string>& key_columns) {
   bool result = true;
   if (!tag.empty()) {
-    bool saved_display = data_source_.display_errors, saved_abort = data_source_.abort_on_errors;
-    data_source_.display_errors = false;
-    data_source_.abort_on_errors = false;
+    const ScopedErrorPolicy quiet = ScopedErrorPolicy::Silent(data_source_);
     ResultSet index =
         data_source_.Query("show index from " + table_name_ + " where Key_name='" + tag + "'");
     int non_unique = index.ColumnIndex("Non_unique");
@@ -602,8 +601,6 @@ bool SqlQuery::InitStru(const std::vector<FieldDescription>& structure, const st
       result = result && data_source_.Execute("ALTER TABLE " + table_name_ + " ADD UNIQUE INDEX " +
                                               tag + " (" + columns + ")");
     }
-    data_source_.display_errors = saved_display;
-    data_source_.abort_on_errors = saved_abort;
   }
   auto is_key = [&](const std::string& name) {
     for (const std::string& key : key_columns) {

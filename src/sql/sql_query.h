@@ -88,7 +88,6 @@ class SqlQuery final : public Dataset {
   std::unique_ptr<SqlQuery> GetRecord();
   bool Reconectar();
   bool UnLockLote(bool fetch_back);
-  void UnLockTemp() { stop_fields_ = true; }
   std::optional<int64_t> RecNo() const;
   void GoTo(int64_t key_id);
   bool Delete();
@@ -142,14 +141,11 @@ class SqlQuery final : public Dataset {
   bool open_ = false;
   bool found_ = false;
   bool append_blank_ = false;
-  bool block_rec_ = false;
-  bool stop_fields_ = false;
   std::string tags_;      // cTags
   std::string tag_name_;  // cNomTags
   std::string filter_;
   std::vector<std::pair<std::string, xbase::Value>> pending_;  // aFieldsReplace
   std::vector<std::string> fields_only_;                       // aFieldsOnly
-  std::vector<FieldDescription> struct_;                       // aStruct
   std::vector<std::string> copy_columns_;  // non-key columns, then key columns (InitStru)
   std::string field_copy_rec_;             // cFieldCopyRec
   std::string field_valid_;                // cFieldValid

@@ -1,5 +1,7 @@
 #include "tables/clave_cfg.h"
 
+#include "xbase/keep_selection.h"
+#include "xbase/scope_exit.h"
 #include "xbase/table_error.h"
 #include "xbase/text.h"
 
@@ -20,27 +22,21 @@ std::string ClavePath(RunContext& run) {
 }
 
 ClaveConfig ReadClaveCfg(RunContext& run) {
-  const int previous = run.areas().current_number();
+  const xbase::KeepSelection keep(run.areas());
   if (run.areas().IsOpen(kClaveAlias)) run.areas().Close(kClaveAlias);
   xbase::WorkArea* area = run.areas().Use(ClavePath(run), kClaveAlias, xbase::ShareMode::kShared);
   if (area == nullptr) {
     throw xbase::TableError("Open refused", kClaveFileName, xbase::kTableOpenError);
   }
+  // Closed before the selection comes back (guards end in reverse order).
+  const xbase::ScopeExit close([&run] { run.areas().Close(kClaveAlias); });
   ClaveConfig config;
-  try {
-    area->GoTop();
-    config.mainpath = TextField(*area, "MAINPATH");
-    config.sucursal = TextField(*area, "SUCURSAL");
-    config.ptovta = TextField(*area, "PTOVTA");
-    // NETUSE is optional: older installations have no such field.
-    if (area->FieldPos("NETUSE")) config.netuse = xbase::AllTrim(TextField(*area, "NETUSE"));
-  } catch (...) {
-    run.areas().Close(kClaveAlias);
-    run.areas().Select(previous);
-    throw;
-  }
-  run.areas().Close(kClaveAlias);
-  run.areas().Select(previous);
+  area->GoTop();
+  config.mainpath = TextField(*area, "MAINPATH");
+  config.sucursal = TextField(*area, "SUCURSAL");
+  config.ptovta = TextField(*area, "PTOVTA");
+  // NETUSE is optional: older installations have no such field.
+  if (area->FieldPos("NETUSE")) config.netuse = xbase::AllTrim(TextField(*area, "NETUSE"));
   return config;
 }
 

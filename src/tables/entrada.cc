@@ -1,5 +1,8 @@
 #include "tables/entrada.h"
 
+#include <optional>
+
+#include "sql/scoped_error_policy.h"
 #include "sql/sql_error.h"
 #include "tables/name_file.h"
 
@@ -16,16 +19,16 @@ void Entrada(RunContext& run) {
   sql::Dataset& parameters = *handle.dataset;
   // A missing table is an installation without the parameter: the default stands, unlogged.
   sql::SqlDataSource* data_source = run.sql() != nullptr ? run.sql()->data_source.get() : nullptr;
-  const bool display = data_source != nullptr && data_source->display_errors;
-  if (data_source != nullptr) data_source->display_errors = false;
   try {
+    std::optional<sql::ScopedErrorPolicy> unreported;
+    if (data_source != nullptr)
+      unreported.emplace(*data_source, sql::ScopedErrorPolicy::Change{.display_errors = false});
     if (parameters.ReQuery("PMonoFacA") && !parameters.Eof()) {
       const xbase::Value value = parameters.Field("PMonoFacA");
       if (value.is_date() && !value.date().empty()) date = value.date();
     }
   } catch (const sql::SqlError&) {
   }
-  if (data_source != nullptr) data_source->display_errors = display;
   parameters.Close();
   if (run.base_activa == handle.dataset) run.base_activa.reset();
   run.SetValue(kMonoFacAName, xbase::Value(date));

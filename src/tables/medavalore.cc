@@ -1,7 +1,9 @@
 #include "tables/medavalore.h"
 
 #include "tables/table_opener.h"
+#include "xbase/keep_selection.h"
 #include "xbase/runtime_error.h"
+#include "xbase/scope_exit.h"
 #include "xbase/text.h"
 
 namespace morvento::tables {
@@ -30,19 +32,6 @@ Value NotFoundValue(char type, const Value& len) {
                  : Value(std::string());
   }
 }
-
-// Selects the area of `alias` for the lookup and puts the previous one back afterwards.
-class AreaSelection {
- public:
-  explicit AreaSelection(RunContext& run) : run_(run), previous_(run.areas().current_number()) {}
-  ~AreaSelection() { run_.areas().Select(previous_); }
-  AreaSelection(const AreaSelection&) = delete;
-  AreaSelection& operator=(const AreaSelection&) = delete;
-
- private:
-  RunContext& run_;
-  int previous_;
-};
 
 xbase::WorkArea& OpenOrSelect(RunContext& run, const std::string& alias, const Value& folder) {
   if (!run.areas().IsOpen(alias) && folder.is_character()) {
@@ -88,21 +77,17 @@ Value MedaValorE(RunContext& run, const Value& table, const Value& order, const 
   if (!table.is_character())
     throw xbase::RuntimeError("Argument error", "BASE", "MEDAVALORE", 1001);
   const std::string alias = xbase::Upper(xbase::AllTrim(table.text()));
-  AreaSelection restore(run);
+  // The lookup leaves the caller's area selected and the table on its previous order.
+  const xbase::KeepSelection keep(run.areas());
   xbase::WorkArea& area = OpenOrSelect(run, alias, folder);
   const int previous_order = area.OrdNumber();
   const bool change_order = order.is_character();
   if (change_order) area.OrdSetFocus(xbase::AllTrim(order.text()));
-  Value result;
-  try {
-    const bool found = area.Seek(key);
-    result = FieldLookup(run, area, alias, fields, found, len);
-  } catch (...) {
+  const xbase::ScopeExit restore_order([&] {
     if (change_order) area.OrdSetFocus(previous_order);
-    throw;
-  }
-  if (change_order) area.OrdSetFocus(previous_order);
-  return result;
+  });
+  const bool found = area.Seek(key);
+  return FieldLookup(run, area, alias, fields, found, len);
 }
 
 void RegisterMedaValorE(RunContext& run) {

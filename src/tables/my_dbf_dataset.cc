@@ -1,12 +1,15 @@
 #include "tables/my_dbf_dataset.h"
 
+#include "sql/scoped_error_policy.h"
 #include "sql/sql_error.h"
 #include "sql/sql_literal.h"
+#include "tables/fixed_texts.h"
 #include "tables/operator_question.h"
 #include "tables/table_opener.h"
 #include "xbase/area_relation.h"
 #include "xbase/date.h"
 #include "xbase/index_on_request.h"
+#include "xbase/keep_selection.h"
 #include "xbase/number_format.h"
 #include "xbase/runtime_error.h"
 #include "xbase/table_error.h"
@@ -15,8 +18,6 @@
 namespace morvento::tables {
 
 namespace {
-
-using xbase::operator""_cp1252;
 
 // Open: one first try and ten more after the operator's Retry.
 constexpr int kOpenAttempts = 11;
@@ -30,8 +31,11 @@ constexpr std::string_view kFieldSubsystem = "BASE";
 constexpr int kFieldReadSubcode = 1004;
 constexpr int kFieldWriteSubcode = 1005;
 
-constexpr std::string_view kNameNotAssigned =
-    "Property cName not assigned, imppossible to continue";
+// "Error al grabar el campo F de ALIAS", the start of every failed field write's log line.
+std::string FieldWriteLine(std::string_view field, std::string_view alias) {
+  return std::string(kLogFieldWriteBefore) + std::string(field) + std::string(kLogFieldWriteTable) +
+         std::string(alias);
+}
 
 std::string DoubleEach(std::string_view text, char c) {
   std::string out;
@@ -94,17 +98,13 @@ std::string BindMarks(std::string_view condition, const xbase::ValueArray& value
 class MyDbfDataSet::InArea {
  public:
   explicit InArea(const MyDbfDataSet& dataset)
-      : areas_(dataset.run_.areas()), previous_(areas_.current_number()), area_(dataset.Area()) {
-    areas_.Select(area_.number());
+      : keep_(dataset.run_.areas()), area_(dataset.Area()) {
+    dataset.run_.areas().Select(area_.number());
   }
-  ~InArea() { areas_.Select(previous_); }
-  InArea(const InArea&) = delete;
-  InArea& operator=(const InArea&) = delete;
   xbase::WorkArea& area() { return area_; }
 
  private:
-  xbase::WorkAreas& areas_;
-  int previous_;
+  const xbase::KeepSelection keep_;
   xbase::WorkArea& area_;
 };
 
@@ -112,11 +112,7 @@ std::string MirrorLiteral(int width, int decimals, const xbase::Value& value) {
   if (value.is_nil()) return "NULL";
   if (value.is_numeric()) return "'" + xbase::FormatNumber(value.number(), width, decimals) + "'";
   if (value.is_logical()) return value.logical() ? "'1'" : "'0'";
-  if (value.is_date()) {
-    if (value.date().empty()) return "'0000-00-00'";
-    const std::string d = xbase::Dtos(value.date());
-    return "'" + d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + "'";
-  }
+  if (value.is_date()) return "'" + xbase::IsoDate(value.date()) + "'";
   // Texts and memos both read as character values.
   if (value.is_character()) return "'" + DoubleEach(DoubleEach(value.text(), '\\'), '\'') + "'";
   return "NULL";
@@ -166,18 +162,17 @@ bool MyDbfDataSet::TryOpenOnce() {
 // retry or cancel; the run's batch policy answers. A missing file raises the engine's error.
 bool MyDbfDataSet::Open() {
   if (settings_.name.empty()) {
-    run_.Log(kNameNotAssigned);
+    run_.Log(kLogNameNotAssigned);
     return false;
   }
   if (IsOpen()) {
-    run_.Log(settings_.name + std::string(" ya está abierto"_cp1252));
+    run_.Log(settings_.name + std::string(kLogAlreadyOpen));
     return true;
   }
   if (settings_.alias.empty() || settings_.alias == settings_.name) settings_.alias = ValidAlias();
-  RetryCancelQuestion question(run_, "ERROR DE APERTURA",
-                               std::string("Atención no se puede tener acceso a "_cp1252) +
-                                   settings_.folder + settings_.name +
-                                   " no siga con este proceso !!!");
+  RetryCancelQuestion question(run_, std::string(kOpenErrorTitle),
+                               std::string(kOpenErrorBefore) + settings_.folder + settings_.name +
+                                   std::string(kOpenErrorAfter));
   bool opened = false;
   for (int attempt = 1; attempt <= kOpenAttempts && !opened; ++attempt) {
     opened = TryOpenOnce();
@@ -185,8 +180,8 @@ bool MyDbfDataSet::Open() {
   }
   if (!opened) {
     if (run_.areas().net_error()) {
-      run_.Log(settings_.name + (settings_.shared ? " en uso por otro usuario"
-                                                  : " en uso exclusivo por otro usuario"));
+      run_.Log(settings_.name + " " +
+               std::string(settings_.shared ? kLogInUse : kLogInExclusiveUse));
     }
     return false;
   }
@@ -349,14 +344,13 @@ void MyDbfDataSet::Replace(std::string_view field, const xbase::Value& value) {
   InArea in(*this);
   const std::optional<std::size_t> position = in.area().FieldPos(field);
   if (!position) {
-    run_.Log("Error al grabar el campo " + std::string(field) + " de " + settings_.alias +
-             ": no existe");
+    run_.Log(FieldWriteLine(field, settings_.alias) + std::string(kLogFieldMissing));
     return;
   }
   FieldPut(static_cast<int>(*position) + 1, value);
 }
 
-const xbase::Value& MyDbfDataSet::FieldPut(int position, const xbase::Value& value) {
+void MyDbfDataSet::FieldPut(int position, const xbase::Value& value) {
   xbase::WorkArea& area = Area();
   try {
     area.FieldPut(static_cast<std::size_t>(position - 1), value);
@@ -367,10 +361,8 @@ const xbase::Value& MyDbfDataSet::FieldPut(int position, const xbase::Value& val
         position >= 1 && static_cast<std::size_t>(position) <= area.FieldCount()
             ? area.table().fields()[position - 1].name
             : std::to_string(position);
-    run_.Log("Error al grabar el campo " + field + " de " + settings_.alias + ": " +
-             error.description());
+    run_.Log(FieldWriteLine(field, settings_.alias) + ": " + error.description());
   }
-  return value;
 }
 
 xbase::Value MyDbfDataSet::FieldGet(int position) const {
@@ -401,16 +393,14 @@ void MyDbfDataSet::SendToMirror(const std::string& statement) {
     targets.push_back(run_.sql()->data_source.get());
   for (const auto& clone : run_.clone_data_sources()) targets.push_back(clone.get());
   for (sql::SqlDataSource* target : targets) {
-    const bool abort = target->abort_on_errors;
-    target->abort_on_errors = false;
     bool sent = false;
     try {
+      const sql::ScopedErrorPolicy tolerant = sql::ScopedErrorPolicy::Tolerant(*target);
       sent = target->Execute(statement);
     } catch (const sql::SqlError&) {
-      sent = false;
+      sent = false;  // raised by the error reporter: the dBase write still stands
     }
-    target->abort_on_errors = abort;
-    if (!sent) run_.Log("Error al replicar en MySQL: " + statement);
+    if (!sent) run_.Log(std::string(kLogMirrorFailed) + statement);
   }
 }
 
@@ -473,11 +463,11 @@ bool MyDbfDataSet::Zap() {
       zap_area();
       Close();
     } else {
-      failure = "en uso por otro usuario";
+      failure = kLogInUse;
     }
     settings_.shared = true;
     open_ = TryOpenOnce();
-    if (!open_) failure = "en uso por otro usuario";
+    if (!open_) failure = kLogInUse;
   }
   if (!failure.empty()) {
     if (open_ && record > 0 && record <= RecCount()) GoTo(record);

@@ -124,7 +124,7 @@ class MyDbfDataSet final : public sql::Dataset {
   // By 1-based position. A failed write is not raised but logged: the value is lost, and the
   // log says which field of which table did not take it.
   xbase::Value FieldGet(int position) const;
-  const xbase::Value& FieldPut(int position, const xbase::Value& value);
+  void FieldPut(int position, const xbase::Value& value);
 
   void AddCalcField(const std::string& name, std::function<xbase::Value()> compute) override;
   const std::vector<std::string>& CalcFields() const override { return calc_names_; }

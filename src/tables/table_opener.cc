@@ -5,6 +5,7 @@
 #include "platform/platform_error.h"
 #include "platform/whole_file.h"
 #include "tables/delay.h"
+#include "tables/fixed_texts.h"
 #include "tables/operator_question.h"
 #include "xbase/runtime_error.h"
 #include "xbase/text.h"
@@ -12,8 +13,6 @@
 namespace morvento::tables {
 
 namespace {
-
-using xbase::operator""_cp1252;
 
 // Extensions that name the file itself; any other table gets ".DBF" added.
 bool EndsWithAnyIgnoringCase(std::string_view text, std::initializer_list<std::string_view> ends) {
@@ -106,9 +105,9 @@ std::string NameFilePlain(RunContext& run, std::string_view logical_name,
   const std::optional<std::string> local = TryResolve(run, file_tested);
   if (!local || !run.fs().Exists(*local)) return physical;
   const std::string alias = AliasOf(run, file_tested, options);
-  RetryCancelQuestion question(run, "ERROR DE APERTURA",
-                               std::string("Atención no se puede tener acceso a "_cp1252) +
-                                   variable + " no siga con este proceso !!!");
+  RetryCancelQuestion question(
+      run, std::string(kOpenErrorTitle),
+      std::string(kOpenErrorBefore) + variable + std::string(kOpenErrorAfter));
   while (true) {
     if (!run.areas().IsOpen(alias)) OpenArea(run, file_tested, alias, options.exclusive);
     if (run.areas().IsOpen(variable) || options.quiet) break;
@@ -144,11 +143,11 @@ std::string NameFileDos(RunContext& run, std::string_view logical_name, std::str
       reason = e.what();
     }
     if (!opened) {
-      run.Log("No se puede tener acceso a " + variable);
+      run.Log(std::string(kLogNoAccess) + variable);
       if (!reason.empty()) run.Log(" " + reason);
     }
   } else {
-    run.Log("La tabla " + file_tested + " no esta disponible");
+    run.Log(std::string(kLogTableBefore) + file_tested + std::string(kLogTableUnavailable));
   }
   if (!opened) {
     try {
@@ -174,7 +173,7 @@ bool WaitForLock(RunContext& run, xbase::WorkArea& area, std::uint32_t record,
     run.clock().SleepFor(kRecordLockRetryMs);
     const bool held = try_lock();
     if (attempt < kAttempts) {
-      run.Log("Intentando acceder tabla " + area.alias() + " " + std::to_string(record));
+      run.Log(std::string(kLogLockRetry) + area.alias() + " " + std::to_string(record));
     }
     if (held) return true;
   }

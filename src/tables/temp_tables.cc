@@ -2,8 +2,10 @@
 
 #include "tables/clave_cfg.h"
 #include "tables/delay.h"
+#include "tables/fixed_texts.h"
 #include "tables/table_opener.h"
 #include "tables/temp_names.h"
+#include "xbase/keep_selection.h"
 #include "xbase/text.h"
 
 namespace morvento::tables {
@@ -45,7 +47,7 @@ bool ClaimName(RunContext& run, const std::string& name) {
 // The next free name, advanced in CNAMETEM under the record's lock.
 std::string TakeName(RunContext& run) {
   xbase::WorkAreas& areas = run.areas();
-  const int previous = areas.current_number();
+  const xbase::KeepSelection keep(areas);
   const bool opened_here = !areas.IsOpen(kClaveAlias);
   if (opened_here) {
     try {
@@ -80,7 +82,6 @@ std::string TakeName(RunContext& run) {
     clave->Unlock();
     if (opened_here) areas.Close(kClaveAlias);
   }
-  areas.Select(previous);
   return name;
 }
 
@@ -104,7 +105,7 @@ std::optional<std::string> OpenTmp(RunContext& run, std::string_view alias,
     }
     run.temp_tables().emplace_back(*table_path, TempFile(name, ".CDX"));
   } catch (const std::exception&) {
-    run.Log("Error al abrir Temporal " + std::string(alias));
+    run.Log(std::string(kLogTempOpen) + std::string(alias));
   }
   return table_path;
 }

@@ -7,28 +7,18 @@
 #include <cstdint>
 #include <string>
 
+#include "xbase/corruption.h"
 #include "xbase/runtime_error.h"
 
 namespace morvento::xbase {
 
-inline constexpr const char* kCdxSubsystem = "DBFCDX";
+inline constexpr const char* kCdxSubsystem = kTableEngineSubsystem;
 
-class CdxCorruption : public RuntimeError {
+class CdxCorruption : public Corruption {
  public:
-  // file: the index file name (may be empty while decoding a detached page);
-  // offset: byte offset of the page or header that is damaged; what: what was wrong.
+  // offset: byte offset of the page or header that is damaged.
   CdxCorruption(std::string file, uint64_t offset, const std::string& what)
-      : RuntimeError("Corrupted index: " + what, kCdxSubsystem,
-                     file + " at offset " + std::to_string(offset)),
-        file_(std::move(file)),
-        offset_(offset) {}
-
-  const std::string& file() const { return file_; }
-  uint64_t offset() const { return offset_; }
-
- private:
-  std::string file_;
-  uint64_t offset_;
+      : Corruption("index", std::move(file), offset, what) {}
 };
 
 }  // namespace morvento::xbase

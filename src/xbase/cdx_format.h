@@ -116,6 +116,15 @@ inline constexpr size_t kLeafTrailBits = 22;
 inline constexpr size_t kLeafEntryBytes = 23;
 inline constexpr size_t kLeafHeaderSize = 24;
 inline constexpr size_t kLeafArea = kPageSize - kLeafHeaderSize;  // 488
+// Widths of the fields of a leaf entry. A duplicate or trailing count runs from 0 to the key
+// length (1..240): it takes 1 to 8 bits, and its mask is one byte. The record field takes the
+// rest of the entry and may be wider than 32 bits (a 5-byte entry beside two 3-bit counts gives
+// 34); the 4-byte record mask keeps the value. Within these bounds the record field and the
+// duplicate count end before bit 63 of an entry of at most 8 bytes, so every shift that reads
+// a field stays below 64.
+inline constexpr unsigned kLeafMinCountBits = 1;
+inline constexpr unsigned kLeafMaxCountBits = 8;
+inline constexpr unsigned kLeafMaxEntryBytes = 8;
 
 // Pad bytes removed by trailing compression.
 inline constexpr char kCharacterPad = ' ';

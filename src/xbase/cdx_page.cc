@@ -12,8 +12,6 @@ using namespace cdx;
 
 namespace {
 
-constexpr unsigned kMaxEntryBytes = 8;
-
 bool ValidPagePointer(uint32_t offset) {
   return offset == kNoPage || (offset % kPageSize == 0 && offset >= kHeaderSize);
 }
@@ -106,9 +104,16 @@ void DecodeLeaf(const uint8_t* p, CdxNode& node, size_t count, const CdxKeyForma
   const unsigned dup_bits = p[kLeafDupBits];
   const unsigned trail_bits = p[kLeafTrailBits];
   const unsigned entry_bytes = p[kLeafEntryBytes];
-  if (entry_bytes == 0 || entry_bytes > kMaxEntryBytes ||
-      record_bits + dup_bits + trail_bits > entry_bytes * 8) {
-    throw CdxCorruption(file, offset, "impossible leaf bit widths");
+  // The widths come from the page: bounded here, the shifts below never reach 64 bits.
+  auto count_width_ok = [](unsigned bits) {
+    return bits >= kLeafMinCountBits && bits <= kLeafMaxCountBits;
+  };
+  if (entry_bytes == 0 || entry_bytes > kLeafMaxEntryBytes || !count_width_ok(dup_bits) ||
+      !count_width_ok(trail_bits) || record_bits + dup_bits + trail_bits > entry_bytes * 8) {
+    throw CdxCorruption(file, offset,
+                        "impossible leaf bit widths " + std::to_string(record_bits) + "/" +
+                            std::to_string(dup_bits) + "/" + std::to_string(trail_bits) + " in " +
+                            std::to_string(entry_bytes) + " bytes");
   }
   if (count * entry_bytes > kLeafArea) {
     throw CdxCorruption(file, offset, "leaf claims " + std::to_string(count) + " keys");

@@ -79,6 +79,12 @@ std::string Dtos(Date d) {
   return buf;
 }
 
+std::string IsoDate(Date d) {
+  if (d.empty()) return "0000-00-00";
+  const std::string digits = Dtos(d);
+  return digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2);
+}
+
 Date Stod(std::string_view text) {
   if (text.size() < 8) return Date();
   int parts[3] = {0, 0, 0};

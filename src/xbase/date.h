@@ -65,6 +65,9 @@ struct DateSettings {
 std::string Dtos(Date d);
 // "yyyymmdd" (blanks or an empty text for the empty date); anything else gives the empty date.
 Date Stod(std::string_view text);
+// "yyyy-mm-dd", or "0000-00-00" for the empty date: the form SQL servers and the tax
+// authority's QR code read.
+std::string IsoDate(Date d);
 // The date in the format of the settings; the empty date gives the format with blanks in
 // place of the digits ("  /  /    ").
 std::string Dtoc(Date d, const DateSettings& settings);

@@ -7,6 +7,7 @@
 #include "platform/platform_error.h"
 #include "platform/windows_path.h"
 #include "xbase/dbf_field_codec.h"
+#include "xbase/scope_exit.h"
 #include "xbase/table_error.h"
 #include "xbase/table_locks.h"
 
@@ -263,16 +264,14 @@ void DbfTable::WriteEndOfFile(std::uint32_t count) {
 std::uint32_t DbfTable::AppendRecord(std::span<const std::uint8_t> bytes) {
   RequireWritable();
   const bool header_locked = TakeHeaderLock();
-  struct HeaderGuard {
-    DbfTable* table;
-    bool taken;
-    ~HeaderGuard() {
-      try {
-        table->ReleaseHeaderLock(taken);
-      } catch (...) {
-      }
+  const ScopeExit release([this, header_locked] {
+    try {
+      ReleaseHeaderLock(header_locked);
+    } catch (...) {
+      // The record is written and locked: a failed unlock must not report the append as
+      // failed. Closing the descriptor drops the lock.
     }
-  } guard{this, header_locked};
+  });
   // Never trust the cached count: another process may have appended since we read it.
   const std::uint32_t count = RefreshRecordCount();
   if (count == UINT32_MAX) throw TableError("Table is full", path(), kTableWriteError);
@@ -363,15 +362,8 @@ std::uint32_t DbfTable::StoreMemo(std::uint32_t old_block, std::string_view valu
   // The append point of the memo file is shared by every writer of the table; the table's
   // header lock guards it.
   const bool header_locked = TakeHeaderLock();
-  std::uint32_t block = 0;
-  try {
-    block = memo.Append(value);
-  } catch (...) {
-    ReleaseHeaderLock(header_locked);
-    throw;
-  }
-  ReleaseHeaderLock(header_locked);
-  return block;
+  const ScopeExit release([this, header_locked] { ReleaseHeaderLock(header_locked); });
+  return memo.Append(value);
 }
 
 bool DbfTable::LockRecord(std::uint32_t record) {

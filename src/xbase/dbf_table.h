@@ -13,6 +13,11 @@
 //     past the count it has not yet published.
 // In exclusive mode no other process can have the file open, so record and header locks are
 // not taken at all.
+//
+// Lock order, the same in every process that shares the files: the DBF lock first (the record's
+// lock, or the header lock for an append), then the index's lock, which the observers take
+// while the DBF lock is held. Code that holds an index lock never waits for a record or header
+// lock: two writers taking them in opposite orders would wait on each other forever.
 #ifndef MORVENTO_XBASE_DBF_TABLE_H_
 #define MORVENTO_XBASE_DBF_TABLE_H_
 

@@ -1,17 +1,19 @@
 // Errors of the table engine (DBF and FPT files, work areas). Both kinds are xBase runtime
 // errors of subsystem DBFCDX, so the request cycle logs them like any other runtime error.
-// A damaged file is its own kind: it names the file, the byte offset and what was wrong.
+// A damaged file is its own kind (xbase/corruption.h): it names the file, the byte offset and
+// what was wrong.
 #ifndef MORVENTO_XBASE_TABLE_ERROR_H_
 #define MORVENTO_XBASE_TABLE_ERROR_H_
 
 #include <cstdint>
 #include <string>
 
+#include "xbase/corruption.h"
 #include "xbase/runtime_error.h"
 
 namespace morvento::xbase {
 
-inline constexpr const char* kTableSubsystem = "DBFCDX";
+inline constexpr const char* kTableSubsystem = kTableEngineSubsystem;
 
 // Subcodes of the operations that cannot be done (not corruption).
 inline constexpr int kTableOpenError = 1001;        // the file cannot be opened or created
@@ -32,20 +34,10 @@ class TableError : public RuntimeError {
       : RuntimeError(std::move(description), kTableSubsystem, std::move(operation), subcode) {}
 };
 
-class TableCorruption : public TableError {
+class TableCorruption : public Corruption {
  public:
   TableCorruption(std::string file, std::uint64_t offset, const std::string& what)
-      : TableError("Corrupted table: " + what, file + " at offset " + std::to_string(offset),
-                   kTableCorrupt),
-        file_(std::move(file)),
-        offset_(offset) {}
-
-  const std::string& file() const { return file_; }
-  std::uint64_t offset() const { return offset_; }
-
- private:
-  std::string file_;
-  std::uint64_t offset_;
+      : Corruption("table", std::move(file), offset, what, kTableCorrupt) {}
 };
 
 }  // namespace morvento::xbase

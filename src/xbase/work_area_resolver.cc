@@ -1,5 +1,6 @@
 #include "xbase/work_area_resolver.h"
 
+#include "xbase/keep_selection.h"
 #include "xbase/runtime_error.h"
 
 namespace morvento::xbase {
@@ -29,15 +30,9 @@ bool WorkAreaResolver::ReadAliasField(std::string_view alias, std::string_view n
 
 void WorkAreaResolver::WithArea(std::string_view alias, const std::function<void()>& body) {
   RequireArea(alias);
-  const int previous = areas_.current_number();
+  const KeepSelection keep(areas_);
   areas_.Select(alias);
-  try {
-    body();
-  } catch (...) {
-    areas_.Select(previous);
-    throw;
-  }
-  areas_.Select(previous);
+  body();
 }
 
 bool WorkAreaResolver::ReadVariable(std::string_view name, Value& out) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sql/sql_server_helper.h"
+#include "common/sql_server_helper.h"
 #include "tables/name_file.h"
 
 namespace morvento::business {

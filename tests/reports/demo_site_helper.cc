@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common/machine_files.h"
+#include "common/sql_server_helper.h"
 #include "demo_data.h"
 #include "demo_schema.h"
 #include "demo_site.h"
@@ -16,7 +17,6 @@
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
 #include "sql/connection_setup.h"
-#include "sql/sql_server_helper.h"
 #include "xbase/dbf_table.h"
 #include "xbase/work_areas.h"
 

@@ -44,7 +44,7 @@ class ReportModel {
 };
 
 // "yyyy-mm-ddT08:30:00Z".
-std::string IsoDate(xbase::Date date);
+std::string AnswerDate(xbase::Date date);
 // Cents as the answers write them: "-12.30".
 std::string CentsText(long long cents);
 std::string PlainBase64(const std::string& bytes);

@@ -35,7 +35,7 @@ const std::string kAllCompanies = std::string("01") + std::string(6, '\xFE');
 
 }  // namespace
 
-std::string IsoDate(xbase::Date date) {
+std::string AnswerDate(xbase::Date date) {
   const xbase::CivilDate c = date.civil();
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT08:30:00Z", c.year, c.month, c.day);
@@ -178,7 +178,7 @@ std::string ReportModel::Statement(const std::string& codigo, xbase::Date from, 
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
     const Record& d = *it->document;
     const std::string number = d.Text("FNUM");
-    answer += "{\"Fecha\": \"" + IsoDate(d["FFECHA"].date()) + "\", \"Documento\": \"" +
+    answer += "{\"Fecha\": \"" + AnswerDate(d["FFECHA"].date()) + "\", \"Documento\": \"" +
               d.Text("FCOMPRO") + " " + d.Text("FTIPO") + " " +
               std::to_string(Val(number.substr(0, 4))) + "-" +
               std::to_string(Val(number.substr(4, 8))) +
@@ -224,8 +224,8 @@ std::string ReportModel::Collections(xbase::Date from, xbase::Date to,
       escaped += ch;
     }
     escaped.resize(std::max<std::size_t>(escaped.size(), 50), ' ');
-    answer += "{\"Fecha\": \"" + IsoDate((*r)["FFECHA"].date()) + "\", \"RasoCli\": \"" + escaped +
-              "\", \"CodCli\": \"" + r->Text("FCLI") + "\", \"Documento\": \"RE-" +
+    answer += "{\"Fecha\": \"" + AnswerDate((*r)["FFECHA"].date()) + "\", \"RasoCli\": \"" +
+              escaped + "\", \"CodCli\": \"" + r->Text("FCLI") + "\", \"Documento\": \"RE-" +
               RTrimmed(r->Text("FNUM")) +
               "\", \"Importe\": " + CentsText(std::llround(r->Number("FTOTAL") * 100)) +
               ", \"CodRec\": \"" + PlainBase64(RTrimmed(r->Text("FCOD"))) + "\"}\r\n";

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "common/machine_files.h"
+#include "common/sql_server_helper.h"
 #include "demo_data.h"
 #include "demo_writer.h"
 #include "platform/clock.h"
@@ -14,7 +15,6 @@
 #include "platform/ini_file.h"
 #include "request/installation_helper.h"
 #include "sql/connection_setup.h"
-#include "sql/sql_server_helper.h"
 #include "xbase/dbf_table.h"
 
 namespace morvento::testing {

@@ -7,13 +7,13 @@
 #include <sstream>
 
 #include "common/machine_files.h"
+#include "common/sql_server_helper.h"
 #include "platform/clock.h"
 #include "platform/command.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
 #include "platform/user.h"
 #include "sql/connection_setup.h"
-#include "sql/sql_server_helper.h"
 #include "xbase/area_index.h"
 #include "xbase/work_areas.h"
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "common/machine_files.h"
+#include "common/sql_server_helper.h"
 #include "platform/ini_file.h"
 #include "platform/whole_file.h"
 #include "sql/connection_setup.h"
-#include "sql_server_helper.h"
 #include "xbase/text.h"
 
 namespace morvento::sql {

@@ -9,12 +9,12 @@
 #include <filesystem>
 
 #include "common/machine_files.h"
+#include "common/sql_server_helper.h"
 #include "common/temp_dir.h"
 #include "platform/ini_file.h"
 #include "platform/whole_file.h"
 #include "sql/connection_setup.h"
 #include "sql/sql_query.h"
-#include "sql_server_helper.h"
 
 namespace morvento::sql {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/sql_server_helper.h"
 #include "sql/named_datasets.h"
-#include "sql_server_helper.h"
 #include "xbase/text.h"
 
 namespace morvento::sql {

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
+#include "common/sql_server_helper.h"
 #include "sql/connection_setup.h"
 #include "sql/sql_literal.h"
-#include "sql_server_helper.h"
 #include "xbase/text.h"
 
 namespace morvento::sql {
@@ -307,6 +308,33 @@ TEST_F(SqlQueryTest, UniqueTagKeepsTheFirstRowOfEachKey) {
   EXPECT_EQ(Admin().QueryValue("Select Count(*) from old_STOCK_ARTICULO").value(), "4");
   EXPECT_FALSE(q.AddUniqueTag("ArtCodU", {"ACOD"}));  // already there and unique
   EXPECT_FALSE(Admin().Execute("INSERT INTO STOCK_ARTICULO (ACOD) VALUES ('A10')"));
+}
+
+// The index probes run with the shared connection's failure policy switched off. A probe that
+// raises half-way (its table is missing) must leave the run's policy as it found it: a later
+// failing statement still raises and is still reported.
+TEST_F(SqlQueryTest, FailedIndexProbeRestoresTheConnectionPolicy) {
+  SqlDataSource& connection = *context_->data_source;
+  int reported = 0;
+  connection.set_error_reporter([&](const SqlError&) { ++reported; });
+  const std::vector<std::pair<std::string, std::function<void(SqlQuery&)>>> probes = {
+      {"AddUniqueTag", [](SqlQuery& q) { q.AddUniqueTag("CodU", {"ACOD"}); }},
+      {"InitStru",
+       [](SqlQuery& q) {
+         q.InitStru({{"ACOD", 'C', 6, 0}}, "CodU", "", {"ACOD"});
+       }},
+  };
+  for (const auto& [name, probe] : probes) {
+    SCOPED_TRACE(name);
+    connection.abort_on_errors = connection.display_errors = true;
+    SqlQuery missing(connection, context_->catalogue, "STOCK_MISSING", "Missing");
+    EXPECT_THROW(probe(missing), SqlError);
+    EXPECT_TRUE(connection.abort_on_errors);
+    EXPECT_TRUE(connection.display_errors);
+    reported = 0;
+    EXPECT_THROW(connection.Execute("Update STOCK_MISSING set ACOD=''"), SqlError);
+    EXPECT_EQ(reported, 1);
+  }
 }
 
 TEST_F(SqlQueryTest, BatchInsertFetchesTheNewRowBack) {

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
+#include "common/sql_server_helper.h"
 #include "platform/file_system.h"
 #include "sql/sql_error.h"
 #include "sql/sql_query.h"
-#include "sql/sql_server_helper.h"
 #include "tables/clave_cfg.h"
 #include "tables/entrada.h"
 #include "tables/my_dbf_dataset.h"

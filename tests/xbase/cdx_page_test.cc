@@ -69,6 +69,21 @@ TEST(CdxPageTest, LeafRoundTripsTrailingPadsDuplicatesAndWideRecordNumbers) {
   EXPECT_EQ(back.right, 4096u);
 }
 
+// A record number of 32 bits beside two 3-bit counts needs a 5-byte entry, whose record field
+// is 34 bits wide: a width over 32 is a writer's ordinary choice, the mask keeps the value.
+TEST(CdxPageTest, RecordFieldWiderThan32BitsReadsBack) {
+  CdxNode node;
+  node.attributes = cdx::kAttributeLeaf;
+  node.entries = {{EncodeIntegerKey(1), 7, 0}, {EncodeIntegerKey(2), 0xFFFFFFF0, 0}};
+  CdxPage page{};
+  ASSERT_TRUE(EncodeNode(node, kIntegerKeys, page));
+  EXPECT_EQ(page[cdx::kLeafRecordBits], 34);
+  EXPECT_EQ(page[cdx::kLeafEntryBytes], 5);
+  const CdxNode back = DecodeNode(page, kIntegerKeys, "t.cdx", 2048);
+  ASSERT_EQ(back.entries.size(), 2u);
+  EXPECT_EQ(back.entries[1].record, 0xFFFFFFF0u);
+}
+
 // "00   !&  " then "00   !& E": the second key shares 7 bytes, not 8, as the first stores only
 // 7 (its two blanks are a trailing count). Leaves written the other way still read.
 TEST(CdxPageTest, SharedBytesNeverReachIntoThePreviousKeysTrailingBlanks) {
@@ -113,6 +128,14 @@ TEST(CdxPageTest, KeysOrderAsTheirValues) {
   EXPECT_THROW(EncodeKey(Value(1.0), CdxKeyType::kNumeric, 4, false), RuntimeError);
 }
 
+void SetLeafWidths(CdxPage& page, uint8_t record_bits, uint8_t dup_bits, uint8_t trail_bits,
+                   uint8_t entry_bytes) {
+  page[cdx::kLeafRecordBits] = record_bits;
+  page[cdx::kLeafDupBits] = dup_bits;
+  page[cdx::kLeafTrailBits] = trail_bits;
+  page[cdx::kLeafEntryBytes] = entry_bytes;
+}
+
 TEST(CdxPageTest, DamagedNodesAreReportedWithTheirOffset) {
   struct Case {
     const char* name;
@@ -123,6 +146,11 @@ TEST(CdxPageTest, DamagedNodesAreReportedWithTheirOffset) {
       {"key count beyond the page", [](CdxPage& p) { cdx::PutU16(&p[2], 500); }},
       {"entry size zero", [](CdxPage& p) { p[cdx::kLeafEntryBytes] = 0; }},
       {"bit widths over the entry", [](CdxPage& p) { p[cdx::kLeafRecordBits] = 9; }},
+      // Widths that fill a whole 8-byte entry would shift a 64-bit value by 64.
+      {"record field fills the entry", [](CdxPage& p) { SetLeafWidths(p, 64, 0, 0, 8); }},
+      {"duplicate count wider than its mask", [](CdxPage& p) { SetLeafWidths(p, 8, 56, 0, 8); }},
+      {"trailing count wider than its mask", [](CdxPage& p) { SetLeafWidths(p, 32, 1, 31, 8); }},
+      {"no bit for the trailing count", [](CdxPage& p) { SetLeafWidths(p, 5, 3, 0, 1); }},
       {"first key claims shared bytes", [](CdxPage& p) { p[24] = 0x05; }},
       {"trailing count overruns the key", [](CdxPage& p) { p[25] = 0xFE; }},
       {"sibling off the page grid", [](CdxPage& p) { cdx::PutU32(&p[8], 0x1234); }},

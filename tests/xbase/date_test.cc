@@ -45,6 +45,12 @@ TEST(Date, DtosAndStod) {
   EXPECT_TRUE(Stod("2024O531").empty());
 }
 
+TEST(Date, IsoDate) {
+  EXPECT_EQ(IsoDate(Date::FromCivil(2024, 3, 9)), "2024-03-09");
+  EXPECT_EQ(IsoDate(Date::FromCivil(999, 12, 31)), "0999-12-31");
+  EXPECT_EQ(IsoDate(Date()), "0000-00-00");
+}
+
 struct TextCase {
   const char* text;
   int year, month, day;  // year 0: the empty date

@@ -66,6 +66,9 @@ TEST_F(WorkAreaResolverTest, UnknownAliasAndFieldAreErrors) {
   EXPECT_THROW(Eval("NOSUCH->CCOD"), RuntimeError);
   EXPECT_THROW(Eval("NOSUCHFIELD"), RuntimeError);
   EXPECT_EQ(areas_.current()->alias(), "CLIENTES");
+  // An error inside alias->(...) still gives the selection back.
+  EXPECT_THROW(Eval("SUCURSAL->(NOSUCHFIELD)"), RuntimeError);
+  EXPECT_EQ(areas_.current()->alias(), "CLIENTES");
 }
 
 TEST_F(WorkAreaResolverTest, KeyShapeComesFromTheFieldList) {

@@ -11,6 +11,7 @@
 
 #include "json/json_text.h"
 #include "sql/base64.h"
+#include "xbase/date.h"
 #include "xbase/number_format.h"
 #include "xbase/text.h"
 
@@ -41,12 +42,6 @@ std::string DigitNumber(std::string_view text) {
 }
 
 std::string Decimal2(double value) { return xbase::FormatNumberTrimmed(value, 30, 2); }
-
-std::string IsoDate(xbase::Date date) {
-  const std::string s = xbase::Dtos(date);
-  if (s.size() != 8 || s == "        ") return "0000-00-00";
-  return s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2);
-}
 
 std::string Member(std::string_view key, std::string_view value) {
   return "\"" + std::string(key) + "\":" + std::string(value);
@@ -117,7 +112,7 @@ std::string QrPayload(const QrVoucher& v) {
   const std::string currency = xbase::AllTrim(v.currency_code);
   const std::vector<std::string> members = {
       Member("ver", "1"),
-      Member("fecha", Quoted(IsoDate(v.date))),
+      Member("fecha", Quoted(xbase::IsoDate(v.date))),
       Member("cuit", DigitNumber(v.issuer_cuit)),
       Member("ptoVta", DigitNumber(number.substr(0, 4))),
       Member("tipoCmp", DigitNumber(v.voucher_code)),

@@ -158,6 +158,9 @@ std::string TPdf::PdfGetFontInfoName() const {
 
 int TPdf::PdfGetFontInfoStyle() const { return (report_.nFont - 1) % kStyles; }
 
+// The margins of a page whose report set none: one line from the top, ten units from the left,
+// the bottom one line above the page height counted in lines. The values look arbitrary and are
+// the business system's own: the documents place their texts against them.
 void TPdf::PdfDrawHeader() {
   if (!report_.lMargins) return;
   report_.nTop = 1;

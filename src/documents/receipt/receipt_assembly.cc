@@ -8,6 +8,7 @@
 #include "documents/receipt/tipo_plata.h"
 #include "tables/medavalore.h"
 #include "tables/name_file.h"
+#include "xbase/keep_selection.h"
 #include "xbase/number_format.h"
 #include "xbase/text.h"
 #include "xbase/value.h"
@@ -264,7 +265,7 @@ std::unique_ptr<TRecEPdf> FillReceipt(RunContext& run, const std::string& code) 
 }
 
 ProducedDocument GeneraPdfRecPel(RunContext& run, const std::string& code, RunFolder& folder) {
-  const int previous_area = run.areas().current_number();
+  const xbase::KeepSelection keep(run.areas());
   auto customers = Required(run, "CLIENTES");
   std::unique_ptr<TRecEPdf> receipt;
   {
@@ -276,7 +277,6 @@ ProducedDocument GeneraPdfRecPel(RunContext& run, const std::string& code, RunFo
       SafeFileName(receipt->oCompro.Compro + "_" + receipt->oCompro.Numero + ".pdf");
   document.path = folder.NewFile(document.nominal_name);
   receipt->WriteTo(document.path);
-  run.areas().Select(previous_area);
   return document;
 }
 

@@ -2,6 +2,7 @@
 
 #include "business/helper_table.h"
 #include "business/retention_concepts.h"
+#include "xbase/keep_selection.h"
 #include "xbase/text.h"
 #include "xbase/value.h"
 
@@ -123,10 +124,8 @@ std::string Described(tables::RunContext& run, char letter, const ValueKindDetai
 
 std::string TipoPlata(tables::RunContext& run, std::string_view letter,
                       const ValueKindDetails& details) {
-  const int previous = run.areas().current_number();
-  const std::string description = Described(run, letter.empty() ? ' ' : letter[0], details);
-  run.areas().Select(previous);
-  return description;
+  const xbase::KeepSelection keep(run.areas());
+  return Described(run, letter.empty() ? ' ' : letter[0], details);
 }
 
 }  // namespace morvento::documents::receipt

@@ -1,8 +1,8 @@
 // The private MariaDB server of the test run (tools/mariadb.sh exports MORVENTO_MYSQL_*), seen
 // through ODBC the way the program sees it: each test gets its own folder with its own
 // odbc.ini, "Borvel.Ini" and a database of its own, dropped at the end.
-#ifndef MORVENTO_TESTS_SQL_SQL_SERVER_HELPER_H_
-#define MORVENTO_TESTS_SQL_SQL_SERVER_HELPER_H_
+#ifndef MORVENTO_TESTS_COMMON_SQL_SERVER_HELPER_H_
+#define MORVENTO_TESTS_COMMON_SQL_SERVER_HELPER_H_
 
 #include <gtest/gtest.h>
 
@@ -61,4 +61,4 @@ class SqlServerTest : public ::testing::Test {
 
 }  // namespace morvento::testing
 
-#endif  // MORVENTO_TESTS_SQL_SQL_SERVER_HELPER_H_
+#endif  // MORVENTO_TESTS_COMMON_SQL_SERVER_HELPER_H_

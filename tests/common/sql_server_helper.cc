@@ -1,10 +1,10 @@
-#include "sql_server_helper.h"
-#include "common/machine_files.h"
+#include "common/sql_server_helper.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 
+#include "common/machine_files.h"
 #include "platform/command.h"
 #include "platform/ini_file.h"
 #include "platform/user.h"
