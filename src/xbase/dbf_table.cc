@@ -223,16 +223,62 @@ void DbfTable::RequireExclusiveUse(const char* operation) const {
   }
 }
 
+namespace {
+
+// A record write told to the table's observers. The constructor calls BeforeWrite on each;
+// when one refuses the write (throws), the observers told before it hear WriteAbandoned. Once
+// the bytes are in the file, Completed calls AfterWrite; leaving the scope without it (the file
+// write failed) tells every observer the write was abandoned, so none keeps what it prepared
+// (an index lock) for a write that never came.
+class AnnouncedWrite {
+ public:
+  AnnouncedWrite(const std::vector<RecordObserver*>& observers, std::uint32_t record,
+                 std::span<const std::uint8_t> old_record, std::span<const std::uint8_t> new_record)
+      : observers_(observers), record_(record) {
+    try {
+      for (RecordObserver* observer : observers_) {
+        observer->BeforeWrite(record, old_record, new_record);
+        ++told_;
+      }
+    } catch (...) {
+      Abandon();
+      throw;
+    }
+  }
+  ~AnnouncedWrite() {
+    if (!completed_) Abandon();
+  }
+  AnnouncedWrite(const AnnouncedWrite&) = delete;
+  AnnouncedWrite& operator=(const AnnouncedWrite&) = delete;
+
+  void Completed(std::span<const std::uint8_t> new_record) {
+    completed_ = true;
+    for (RecordObserver* observer : observers_) observer->AfterWrite(record_, new_record);
+  }
+
+ private:
+  void Abandon() {
+    for (std::size_t i = 0; i < told_; ++i) observers_[i]->WriteAbandoned(record_);
+  }
+
+  const std::vector<RecordObserver*>& observers_;
+  std::uint32_t record_;
+  std::size_t told_ = 0;
+  bool completed_ = false;
+};
+
+}  // namespace
+
 void DbfTable::WriteRecord(std::uint32_t record, std::span<const std::uint8_t> bytes) {
   RequireWritable();
   std::vector<std::uint8_t> old(header_.record_length);
   ReadRecord(record, old);  // checks the range, and the observers need the old keys
-  for (RecordObserver* observer : observers_) observer->BeforeWrite(record, old, bytes);
+  AnnouncedWrite write(observers_, record, old, bytes);
   const std::uint64_t offset =
       header_.header_length + std::uint64_t{record - 1} * header_.record_length;
   file_->WriteAt(offset, bytes.first(header_.record_length));
   modified_ = true;
-  for (RecordObserver* observer : observers_) observer->AfterWrite(record, bytes);
+  write.Completed(bytes);
 }
 
 bool DbfTable::TakeHeaderLock() {
@@ -277,7 +323,7 @@ std::uint32_t DbfTable::AppendRecord(std::span<const std::uint8_t> bytes) {
   const std::uint32_t count = RefreshRecordCount();
   if (count == UINT32_MAX) throw TableError("Table is full", path(), kTableWriteError);
   const std::uint32_t record = count + 1;
-  for (RecordObserver* observer : observers_) observer->BeforeWrite(record, {}, bytes);
+  AnnouncedWrite write(observers_, record, {}, bytes);
   std::vector<std::uint8_t> image(bytes.begin(), bytes.begin() + header_.record_length);
   image.push_back(kDbfEndOfFile);
   file_->WriteAt(header_.header_length + std::uint64_t{count} * header_.record_length, image);
@@ -285,7 +331,7 @@ std::uint32_t DbfTable::AppendRecord(std::span<const std::uint8_t> bytes) {
   header_.record_count = record;
   modified_ = true;
   LockRecord(record);
-  for (RecordObserver* observer : observers_) observer->AfterWrite(record, bytes);
+  write.Completed(bytes);
   return record;
 }
 
