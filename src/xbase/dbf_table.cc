@@ -161,17 +161,21 @@ void DbfTable::OpenMemoFile() {
   const bool has_memo = std::any_of(header_.fields.begin(), header_.fields.end(),
                                     [](const DbfField& f) { return f.is_memo(); });
   if (!has_memo) return;
-  // Only FPT memo files are read; a DBT memo file (version 0x83) counts as missing.
-  const std::string expected = WithExtension(path(), ".FPT");
+  // A dBASE III table (version 0x83) keeps its memos in a DBT file, every other one in an FPT.
+  const bool dbt = header_.version == kDbfVersionDbtMemo;
+  const std::string expected = WithExtension(path(), dbt ? ".DBT" : ".FPT");
   const auto [folder, name] = SplitPath(expected);
-  const auto found = header_.version == kDbfVersionDbtMemo
-                         ? std::nullopt
-                         : platform::FindEntryIgnoringCase(context_.fs, folder, name);
+  const auto found = platform::FindEntryIgnoringCase(context_.fs, folder, name);
   if (!found) {
     memo_missing_ = true;
     return;
   }
-  memo_ = FptFile::Open(context_.fs, folder.empty() ? *found : folder + "/" + *found, read_only_);
+  const std::string memo_path = folder.empty() ? *found : folder + "/" + *found;
+  if (dbt) {
+    dbt_memo_ = DbtFile::Open(context_.fs, memo_path);
+  } else {
+    memo_ = FptFile::Open(context_.fs, memo_path, read_only_);
+  }
 }
 
 std::vector<FieldDefinition> DbfTable::Structure() const {
@@ -377,6 +381,7 @@ Value DbfTable::GetValue(std::span<const std::uint8_t> record, std::size_t index
   if (!field.is_memo()) return DecodeFieldValue(field, bytes);
   const std::uint32_t block = DecodeMemoBlock(field, bytes, path(), field.offset);
   if (block == 0) return Value(std::string());
+  if (dbt_memo_ != nullptr) return Value(dbt_memo_->Read(block));
   return Value(Memo(field).Read(block));
 }
 
@@ -394,6 +399,10 @@ void DbfTable::PutValue(std::span<std::uint8_t> record, std::size_t index, const
     return;
   }
   if (!value.is_character()) throw TableError("Data type error", field.name, kTableDataTypeError);
+  if (dbt_memo_ != nullptr || header_.version == kDbfVersionDbtMemo) {
+    throw TableError("Memo fields of a DBT memo file are read only",
+                     path() + " field " + field.name, kTableReadOnly);
+  }
   const std::uint32_t old_block = DecodeMemoBlock(field, bytes, path(), field.offset);
   const std::uint32_t block = value.text().empty() ? 0 : StoreMemo(old_block, value.text());
   EncodeMemoBlock(field, block, bytes);
