@@ -3,14 +3,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 namespace morvento::testing {
+
+namespace {
+
+// The release ends of the holding children this process started and has not released yet. A
+// child forked later closes its copies at once: a copy kept open would keep the holding child
+// from ever seeing its release.
+std::vector<int>& OpenReleaseEnds() {
+  static std::vector<int> ends;
+  return ends;
+}
+
+}  // namespace
 
 pid_t SpawnChild(const std::function<bool()>& body) {
   const pid_t pid = ::fork();
   if (pid == 0) {
+    for (int end : OpenReleaseEnds()) ::close(end);
+    OpenReleaseEnds().clear();
     bool ok = false;
     try {
       ok = body();
@@ -48,6 +64,7 @@ HoldingChild::HoldingChild(const std::function<bool(const Hold& hold)>& body, St
   ::close(ready[1]);
   ::close(release[0]);
   release_fd_ = release[1];
+  OpenReleaseEnds().push_back(release_fd_);
   ready_fd_ = ready[0];
   if (start == kWaitUntilHeld) WaitUntilHeld();
 }
@@ -68,6 +85,7 @@ bool HoldingChild::Release() {
   released_ = true;
   if (ready_fd_ >= 0) ::close(ready_fd_);
   ready_fd_ = -1;
+  std::erase(OpenReleaseEnds(), release_fd_);
   ::close(release_fd_);
   succeeded_ = ChildSucceeded(pid_);
   return succeeded_;

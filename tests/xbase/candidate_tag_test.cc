@@ -3,32 +3,18 @@
 // changes, on a tag of ours marked candidate and on the candidate tag of a table made by
 // another program. Writes that keep a key, or move it to a free one, go through.
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.h"
 #include "xbase/area_index.h"
+#include "xbase/candidate_table_helper.h"
 #include "xbase/cdx_fixture_helper.h"
 #include "xbase/work_areas.h"
 
 namespace morvento::xbase {
 namespace {
-
-// The options byte of a tag header, and its candidate bit, as the other program writes them.
-constexpr std::uint32_t kTagOptionsOffset = 14;
-constexpr char kCandidateBit = 0x04;
-
-void MarkCandidate(const std::string& index_path, std::uint32_t header_offset) {
-  std::fstream file(index_path, std::ios::in | std::ios::out | std::ios::binary);
-  file.seekg(header_offset + kTagOptionsOffset);
-  char options = 0;
-  file.get(options);
-  file.seekp(header_offset + kTagOptionsOffset);
-  file.put(static_cast<char>(options | kCandidateBit));
-  ASSERT_TRUE(file.good()) << index_path;
-}
 
 // The first candidate tag of the area's production index; empty when it has none.
 std::string CandidateTag(WorkArea& area) {
@@ -42,28 +28,10 @@ std::string CandidateTag(WorkArea& area) {
 
 class CandidateTagTest : public ::testing::Test {
  protected:
-  // A table `name`.dbf: CODE A10, B20, C30, D40 (deleted), E50; in its production index the
-  // tag CODE is candidate, NAME (the same value in every record) is not.
+  // A table `name`.dbf as MakeCandidateTable makes it.
   std::string MakeTable(const std::string& name) {
     const std::string path = dir_.File(name + ".dbf");
-    DbfTable::Create({fs_, clock_}, path, {{"CODE", 'C', 3}, {"NAME", 'C', 8}});
-    WorkArea& area = *areas_.Use(path, {}, ShareMode::kExclusive);
-    for (const char* code : {"A10", "B20", "C30", "D40", "E50"}) {
-      area.AppendBlank();
-      area.FieldPut("CODE", Value(code));
-      area.FieldPut("NAME", Value("same"));
-    }
-    area.GoTo(4);
-    area.Delete();
-    area.IndexOn({"CODE", "CODE"});
-    area.IndexOn({"NAME", "NAME"});
-    std::uint32_t offset = 0;
-    {
-      auto access = area.indexes().front()->Lock(CdxLockKind::kRead);
-      offset = area.indexes().front()->FindTag("CODE")->header_offset();
-    }
-    areas_.CloseAll();
-    MarkCandidate(dir_.File(name + ".cdx"), offset);
+    testing::MakeCandidateTable({fs_, clock_}, path);
     return path;
   }
 
