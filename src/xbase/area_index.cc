@@ -1,5 +1,6 @@
 #include "xbase/area_index.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/windows_path.h"
@@ -53,6 +54,12 @@ AreaIndex::AreaIndex(Binding binding, std::unique_ptr<CdxIndex> index)
       functions_(binding.functions ? std::move(binding.functions) : MakeStandardFunctionTable()),
       resolver_(binding.table, Upper(binding.alias), settings_, binding.table.context().clock),
       index_(std::move(index)) {
+  // Keys are computed from the table's fields; a NULL field gives the NULL key. Only a table
+  // with nullable fields has NULLs: elsewhere an argument error stays an error.
+  const auto& fields = table_.header().fields;
+  settings_.nulls_propagate = std::any_of(fields.begin(), fields.end(), [](const DbfField& field) {
+    return field.is_nullable() && !field.is_system();
+  });
   auto access = Lock(CdxLockKind::kRead);
   table_.AddObserver(this);
 }

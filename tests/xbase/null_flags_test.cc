@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.h"
+#include "xbase/area_index.h"
 #include "xbase/cdx_fixture_helper.h"
 #include "xbase/work_areas.h"
 
@@ -58,23 +59,14 @@ TEST_F(NullFlagsTest, NullsReadAsTheFlagsSay) {
   }
 }
 
-// FAX, the ninth nullable field: its bit lies in the second byte of the flags. The records
-// written have REGION and POSTALCODE: the keys of their tags, UPPER() of those fields, cannot
-// be computed for a NULL yet.
+// FAX, the ninth nullable field: its bit lies in the second byte of the flags.
 TEST_F(NullFlagsTest, WritingNullSetsOnlyItsBitAndAValueClearsIt) {
   std::vector<bool> expected = Nulls("FAX");
   const std::vector<bool> before_regions = Nulls("REGION");
-  const std::vector<bool> postal_codes = Nulls("POSTALCODE");
-  const auto first_with = [&](bool fax_null) {
-    for (std::uint32_t r = 1; r <= expected.size(); ++r) {
-      if (expected[r - 1] == fax_null && !before_regions[r - 1] && !postal_codes[r - 1]) return r;
-    }
-    return std::uint32_t{0};
-  };
-  const std::uint32_t first_null = first_with(true);
-  const std::uint32_t first_value = first_with(false);
-  ASSERT_NE(first_null, 0u);
-  ASSERT_NE(first_value, 0u);
+  const auto first_null = static_cast<std::uint32_t>(
+      std::find(expected.begin(), expected.end(), true) - expected.begin() + 1);
+  const auto first_value = static_cast<std::uint32_t>(
+      std::find(expected.begin(), expected.end(), false) - expected.begin() + 1);
   const std::vector<std::uint8_t> before = testing::ReadWholeFile(path_);
   const std::vector<std::uint8_t> index_before = testing::ReadWholeFile(dir_.File("customers.cdx"));
   {
@@ -110,6 +102,47 @@ TEST_F(NullFlagsTest, WritingNullSetsOnlyItsBitAndAValueClearsIt) {
     EXPECT_TRUE(std::equal(at, at + length, after.begin() + header + (r - 1) * length))
         << "record " << r;
   }
+}
+
+// REGION is keyed by the nullable tag REGION on UPPER(region): a NULL gives the tag's NULL key
+// (all zero bytes, before every other key), a value its text key again.
+TEST_F(NullFlagsTest, ANullInAKeyFieldGivesTheNullKey) {
+  const std::vector<bool> nulls = Nulls("REGION");
+  const auto first_null =
+      static_cast<std::uint32_t>(std::find(nulls.begin(), nulls.end(), true) - nulls.begin() + 1);
+  const auto first_value =
+      static_cast<std::uint32_t>(std::find(nulls.begin(), nulls.end(), false) - nulls.begin() + 1);
+  WorkAreas areas({fs_, clock_});
+  WorkArea& area = *areas.Use(path_, {}, ShareMode::kShared);
+  AreaIndex& index = *area.indexes().front();
+  ASSERT_TRUE(area.OrdSetFocus("REGION"));
+  // Keys of accented texts, upper-cased by their writer beyond ASCII, are findings already;
+  // the writes must add none.
+  const auto findings = [&](const char* tag) {
+    std::vector<std::string> found;
+    for (const CdxFinding& f : index.Verify(tag)) found.push_back(f.what);
+    return found;
+  };
+  const auto region_findings = findings("REGION");
+  const auto postal_findings = findings("POSTALCODE");
+  area.GoTo(first_value);
+  ASSERT_TRUE(area.RLock());
+  area.FieldPut("REGION", Value());
+  area.Unlock();
+  area.GoTo(first_null);
+  ASSERT_TRUE(area.RLock());
+  area.FieldPut("REGION", Value("ZZ"));
+  area.Unlock();
+  EXPECT_EQ(findings("REGION"), region_findings);
+  EXPECT_EQ(findings("POSTALCODE"), postal_findings);
+  std::vector<std::uint32_t> order;
+  for (area.GoTop(); !area.Eof(); area.Skip()) order.push_back(area.RecNo());
+  ASSERT_EQ(order.size(), nulls.size());
+  EXPECT_EQ(order.back(), first_null) << "ZZ sorts last";
+  const auto null_keys = std::count(nulls.begin(), nulls.end(), true);
+  EXPECT_NE(std::find(order.begin(), order.begin() + null_keys, first_value),
+            order.begin() + null_keys)
+      << "among the NULL keys, before every text";
 }
 
 }  // namespace
