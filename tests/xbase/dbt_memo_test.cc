@@ -2,6 +2,7 @@
 // ended by 0x1A. They are read, from a table another program wrote and from small tables
 // built here byte by byte; a damaged memo gives a clean error; a memo write is refused while
 // the other fields stay writable.
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +21,16 @@ namespace morvento::xbase {
 namespace {
 
 constexpr const char* kPerl = "/usr/bin/perl";
+
+// Whether Perl and its XBase module can be run here (not under Wine, for one).
+bool PerlXBaseAvailable() {
+  if (!std::filesystem::exists(kPerl)) return false;
+  try {
+    return platform::RunCommand({kPerl, "-MXBase", "-e", "1"}).exit_code == 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -141,8 +152,7 @@ TEST_F(DbtMemoTest, MemoWritesAreRefusedOtherFieldsAreWritten) {
 // A table written by another program (Debian's Perl XBase module, which writes dBASE III
 // tables with DBT memos). Skipped where it is not installed.
 TEST_F(DbtMemoTest, ReadsATableAnotherProgramWrote) {
-  if (!std::filesystem::exists(kPerl) ||
-      platform::RunCommand({kPerl, "-MXBase", "-e", "1"}).exit_code != 0) {
+  if (!PerlXBaseAvailable()) {
     GTEST_SKIP() << "Perl's XBase module absent (package libdbd-xbase-perl)";
   }
   const std::string path = dir_.File("made.dbf");
