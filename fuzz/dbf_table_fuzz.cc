@@ -1,6 +1,7 @@
-// Feeds outside bytes to the DBF and FPT readers: header and field list, records, every field
-// value and memo. Input layout: a 2-byte little-endian length n, then n bytes of DBF file,
-// then the FPT file. Damage must end in a TableError, never a crash or a read past the end.
+// Feeds outside bytes to the DBF, FPT and DBT readers: header and field list, records, every
+// field value and memo. Input layout: a 2-byte little-endian length n, then n bytes of DBF
+// file, then the memo file, given both as FPT and as DBT (the table's version byte picks one).
+// Damage must end in a TableError, never a crash or a read past the end.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string dbf = WorkFolder() + "/t.dbf";
   Write(fs, dbf, data + 2, dbf_size);
   Write(fs, WorkFolder() + "/t.fpt", data + 2 + dbf_size, size - 2 - dbf_size);
+  Write(fs, WorkFolder() + "/t.dbt", data + 2 + dbf_size, size - 2 - dbf_size);
   try {
     auto table = morvento::xbase::DbfTable::Open({fs, clock}, dbf,
                                                  morvento::xbase::ShareMode::kShared, true);

@@ -1,5 +1,6 @@
 #include "xbase/area_index.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/windows_path.h"
@@ -53,6 +54,12 @@ AreaIndex::AreaIndex(Binding binding, std::unique_ptr<CdxIndex> index)
       functions_(binding.functions ? std::move(binding.functions) : MakeStandardFunctionTable()),
       resolver_(binding.table, Upper(binding.alias), settings_, binding.table.context().clock),
       index_(std::move(index)) {
+  // Keys are computed from the table's fields; a NULL field gives the NULL key. Only a table
+  // with nullable fields has NULLs: elsewhere an argument error stays an error.
+  const auto& fields = table_.header().fields;
+  settings_.nulls_propagate = std::any_of(fields.begin(), fields.end(), [](const DbfField& field) {
+    return field.is_nullable() && !field.is_system();
+  });
   auto access = Lock(CdxLockKind::kRead);
   table_.AddObserver(this);
 }
@@ -226,14 +233,49 @@ AreaIndex::PendingWrite AreaIndex::Compute(std::uint32_t record,
 
 void AreaIndex::BeforeWrite(std::uint32_t record, std::span<const std::uint8_t> old_record,
                             std::span<const std::uint8_t> new_record) {
+  pending_.reset();
+  // The write lock is taken here and kept until AfterWrite has put the keys in: a candidate
+  // tag is checked for the new keys under the same lock that inserts them, so that no other
+  // writer can slip the same key in between.
+  auto access = std::make_unique<CdxIndex::Access>(Lock(CdxLockKind::kWrite));
   // Computed before the write so that a key that cannot be made (a value of the wrong type)
-  // cancels the write instead of leaving a record the index does not know.
+  // or a key a candidate tag already holds cancels the write instead of leaving a record the
+  // index does not know.
   pending_ = Compute(record, old_record, new_record);
+  pending_->access = std::move(access);
+  try {
+    RefuseCandidateDuplicates(record);
+  } catch (...) {
+    pending_.reset();
+    throw;
+  }
+}
+
+void AreaIndex::RefuseCandidateDuplicates(std::uint32_t record) {
+  for (const auto& [name, change] : pending_->keys) {
+    const std::optional<std::string>& new_key = change.second;
+    CdxTag* tag = index_->FindTag(name);
+    if (!new_key || tag == nullptr || !tag->header().candidate()) continue;
+    const CdxPosition at = tag->tree().LowerBound(*new_key, 0);
+    // The record's own old key differs from the new one (else it would not be a change), so
+    // any entry with the new key belongs to another record.
+    if (at.valid() && tag->tree().At(at).key == *new_key) {
+      throw RuntimeError("Duplicate key in a candidate index tag", kCdxSubsystem,
+                         tag->name() + " of " + path() + ", record " + std::to_string(record) +
+                             " repeats the key of record " +
+                             std::to_string(tag->tree().At(at).record));
+    }
+  }
+}
+
+void AreaIndex::WriteAbandoned(std::uint32_t record) {
+  if (pending_ && pending_->record == record) pending_.reset();
 }
 
 void AreaIndex::AfterWrite(std::uint32_t record, std::span<const std::uint8_t> new_record) {
   if (!pending_ || pending_->record != record) pending_.reset();
-  auto access = Lock(CdxLockKind::kWrite);
+  std::unique_ptr<CdxIndex::Access> held = pending_ ? std::move(pending_->access) : nullptr;
+  auto access = held ? std::move(*held) : Lock(CdxLockKind::kWrite);
   // Another process may have added or changed tags since: then the keys are computed again.
   PendingWrite write = pending_ && pending_->generation == synced_generation_
                            ? std::move(*pending_)

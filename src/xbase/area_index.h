@@ -80,6 +80,7 @@ class AreaIndex final : public RecordObserver {
   void BeforeWrite(std::uint32_t record, std::span<const std::uint8_t> old_record,
                    std::span<const std::uint8_t> new_record) override;
   void AfterWrite(std::uint32_t record, std::span<const std::uint8_t> new_record) override;
+  void WriteAbandoned(std::uint32_t record) override;
   void AfterRebuild() override;
 
  private:
@@ -93,11 +94,14 @@ class AreaIndex final : public RecordObserver {
   void PromoteNextHolder(CdxTag& tag, const TagKeys& keys, const std::string& key,
                          std::uint32_t removed);
   void RebuildAll();
+  void RefuseCandidateDuplicates(std::uint32_t record);
 
-  // The keys of a write seen in BeforeWrite, applied in AfterWrite.
+  // The keys of a write seen in BeforeWrite, applied in AfterWrite, and the index write lock
+  // under which they were checked, held from one to the other.
   struct PendingWrite {
     std::uint32_t record = 0;
     std::uint64_t generation = 0;
+    std::unique_ptr<CdxIndex::Access> access;
     std::vector<std::uint8_t> old_record;  // empty for an append
     std::map<std::string, std::pair<std::optional<std::string>, std::optional<std::string>>>
         keys;  // tag name -> (old key, new key)

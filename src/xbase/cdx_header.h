@@ -35,6 +35,8 @@ class CdxHeader {
   uint16_t key_length() const { return key_length_; }
   uint8_t options() const { return options_; }
   bool unique() const { return options_ & cdx::kOptionUnique; }
+  // A candidate tag refuses a second record with a key it already holds.
+  bool candidate() const { return options_ & cdx::kOptionCandidate; }
   bool nullable() const { return options_ & cdx::kOptionNullable; }
   bool has_for() const { return options_ & cdx::kOptionHasFor; }
   bool descending() const { return descending_; }

@@ -54,7 +54,7 @@ uint32_t CdxIndex::ReadCounter() {
 }
 
 CdxIndex::Access::Access(CdxIndex& index, CdxLockKind kind) : index_(&index), kind_(kind) {
-  if (index.options_.shared) lock_ = TakeCdxLock(*index.file_, kind, index.options_.lock_slot);
+  if (index.options_.shared) lock_ = CdxLock(*index.file_, kind, index.options_.lock_slot);
   if (index.directory_ && index.options_.shared && index.ReadCounter() != index.counter_) {
     index.Reload();
   }

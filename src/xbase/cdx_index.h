@@ -65,7 +65,7 @@ class CdxIndex {
     Access(CdxIndex& index, CdxLockKind kind);
     CdxIndex* index_;
     CdxLockKind kind_;
-    platform::ScopedLock lock_;
+    CdxLock lock_;
   };
   Access Lock(CdxLockKind kind) { return Access(*this, kind); }
 

@@ -2,12 +2,20 @@
 
 namespace morvento::xbase {
 
-platform::ScopedLock TakeCdxLock(platform::File& file, CdxLockKind kind, uint16_t slot) {
+using platform::LockMode;
+using platform::ScopedLock;
+
+CdxLock::CdxLock(platform::File& file, CdxLockKind kind, uint16_t slot) {
   if (kind == CdxLockKind::kRead) {
-    return platform::ScopedLock(file, kCdxReadLockBase + slot, 1, platform::LockMode::kShared);
+    first_ = ScopedLock(file, kCdxReadLockBase + slot, 1, LockMode::kShared);
+    return;
   }
-  return platform::ScopedLock(file, kCdxWriteLockOffset, kCdxWriteLockLength,
-                              platform::LockMode::kExclusive);
+  if (file.TryLock(kCdxWriteLockOffset, kCdxWriteLockLength, LockMode::kExclusive)) {
+    first_ = ScopedLock::Adopt(file, kCdxWriteLockOffset, kCdxWriteLockLength);
+    return;
+  }
+  first_ = ScopedLock(file, kCdxWriteLockOffset, 1, LockMode::kExclusive);
+  second_ = ScopedLock(file, kCdxReadLockBase, kCdxReadLockSlots, LockMode::kExclusive);
 }
 
 }  // namespace morvento::xbase

@@ -162,17 +162,21 @@ void DbfTable::OpenMemoFile() {
   const bool has_memo = std::any_of(header_.fields.begin(), header_.fields.end(),
                                     [](const DbfField& f) { return f.is_memo(); });
   if (!has_memo) return;
-  // Only FPT memo files are read; a DBT memo file (version 0x83) counts as missing.
-  const std::string expected = WithExtension(path(), ".FPT");
+  // A dBASE III table (version 0x83) keeps its memos in a DBT file, every other one in an FPT.
+  const bool dbt = header_.version == kDbfVersionDbtMemo;
+  const std::string expected = WithExtension(path(), dbt ? ".DBT" : ".FPT");
   const auto [folder, name] = SplitPath(expected);
-  const auto found = header_.version == kDbfVersionDbtMemo
-                         ? std::nullopt
-                         : platform::FindEntryIgnoringCase(context_.fs, folder, name);
+  const auto found = platform::FindEntryIgnoringCase(context_.fs, folder, name);
   if (!found) {
     memo_missing_ = true;
     return;
   }
-  memo_ = FptFile::Open(context_.fs, folder.empty() ? *found : folder + "/" + *found, read_only_);
+  const std::string memo_path = folder.empty() ? *found : folder + "/" + *found;
+  if (dbt) {
+    dbt_memo_ = DbtFile::Open(context_.fs, memo_path);
+  } else {
+    memo_ = FptFile::Open(context_.fs, memo_path, read_only_);
+  }
 }
 
 std::vector<FieldDefinition> DbfTable::Structure() const {
@@ -224,16 +228,62 @@ void DbfTable::RequireExclusiveUse(const char* operation) const {
   }
 }
 
+namespace {
+
+// A record write told to the table's observers. The constructor calls BeforeWrite on each;
+// when one refuses the write (throws), the observers told before it hear WriteAbandoned. Once
+// the bytes are in the file, Completed calls AfterWrite; leaving the scope without it (the file
+// write failed) tells every observer the write was abandoned, so none keeps what it prepared
+// (an index lock) for a write that never came.
+class AnnouncedWrite {
+ public:
+  AnnouncedWrite(const std::vector<RecordObserver*>& observers, std::uint32_t record,
+                 std::span<const std::uint8_t> old_record, std::span<const std::uint8_t> new_record)
+      : observers_(observers), record_(record) {
+    try {
+      for (RecordObserver* observer : observers_) {
+        observer->BeforeWrite(record, old_record, new_record);
+        ++told_;
+      }
+    } catch (...) {
+      Abandon();
+      throw;
+    }
+  }
+  ~AnnouncedWrite() {
+    if (!completed_) Abandon();
+  }
+  AnnouncedWrite(const AnnouncedWrite&) = delete;
+  AnnouncedWrite& operator=(const AnnouncedWrite&) = delete;
+
+  void Completed(std::span<const std::uint8_t> new_record) {
+    completed_ = true;
+    for (RecordObserver* observer : observers_) observer->AfterWrite(record_, new_record);
+  }
+
+ private:
+  void Abandon() {
+    for (std::size_t i = 0; i < told_; ++i) observers_[i]->WriteAbandoned(record_);
+  }
+
+  const std::vector<RecordObserver*>& observers_;
+  std::uint32_t record_;
+  std::size_t told_ = 0;
+  bool completed_ = false;
+};
+
+}  // namespace
+
 void DbfTable::WriteRecord(std::uint32_t record, std::span<const std::uint8_t> bytes) {
   RequireWritable();
   std::vector<std::uint8_t> old(header_.record_length);
   ReadRecord(record, old);  // checks the range, and the observers need the old keys
-  for (RecordObserver* observer : observers_) observer->BeforeWrite(record, old, bytes);
+  AnnouncedWrite write(observers_, record, old, bytes);
   const std::uint64_t offset =
       header_.header_length + std::uint64_t{record - 1} * header_.record_length;
   file_->WriteAt(offset, bytes.first(header_.record_length));
   modified_ = true;
-  for (RecordObserver* observer : observers_) observer->AfterWrite(record, bytes);
+  write.Completed(bytes);
 }
 
 bool DbfTable::TakeHeaderLock() {
@@ -276,7 +326,7 @@ std::uint32_t DbfTable::AppendRecord(std::span<const std::uint8_t> bytes) {
   const std::uint32_t count = RefreshRecordCount();
   if (count == UINT32_MAX) throw TableError("Table is full", path(), kTableWriteError);
   const std::uint32_t record = count + 1;
-  for (RecordObserver* observer : observers_) observer->BeforeWrite(record, {}, bytes);
+  AnnouncedWrite write(observers_, record, {}, bytes);
   std::vector<std::uint8_t> image(bytes.begin(), bytes.begin() + header_.record_length);
   image.push_back(kDbfEndOfFile);
   file_->WriteAt(header_.header_length + std::uint64_t{count} * header_.record_length, image);
@@ -284,7 +334,7 @@ std::uint32_t DbfTable::AppendRecord(std::span<const std::uint8_t> bytes) {
   header_.record_count = record;
   modified_ = true;
   LockRecord(record);
-  for (RecordObserver* observer : observers_) observer->AfterWrite(record, bytes);
+  write.Completed(bytes);
   return record;
 }
 
@@ -330,6 +380,7 @@ Value DbfTable::GetValue(std::span<const std::uint8_t> record, std::size_t index
   if (!field.is_memo()) return DecodeFieldValue(field, bytes);
   const std::uint32_t block = DecodeMemoBlock(field, bytes, path(), field.offset);
   if (block == 0) return Value(std::string());
+  if (dbt_memo_ != nullptr) return Value(dbt_memo_->Read(block));
   return Value(Memo(field).Read(block));
 }
 
@@ -347,6 +398,10 @@ void DbfTable::PutValue(std::span<std::uint8_t> record, std::size_t index, const
     return;
   }
   if (!value.is_character()) throw TableError("Data type error", field.name, kTableDataTypeError);
+  if (dbt_memo_ != nullptr || header_.version == kDbfVersionDbtMemo) {
+    throw TableError("Memo fields of a DBT memo file are read only",
+                     path() + " field " + field.name, kTableReadOnly);
+  }
   const std::uint32_t old_block = DecodeMemoBlock(field, bytes, path(), field.offset);
   const std::uint32_t block = value.text().empty() ? 0 : StoreMemo(old_block, value.text());
   EncodeMemoBlock(field, block, bytes);

@@ -32,6 +32,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "xbase/dbf_format.h"
+#include "xbase/dbt_file.h"
 #include "xbase/fpt_file.h"
 #include "xbase/table_observer.h"
 #include "xbase/value.h"
@@ -86,7 +87,7 @@ class DbfTable {
   bool exclusive() const { return mode_ == ShareMode::kExclusive; }
   bool read_only() const { return read_only_; }
   // False when the table has memo fields but no memo file was found beside it.
-  bool has_memo_file() const { return memo_ != nullptr; }
+  bool has_memo_file() const { return memo_ != nullptr || dbt_memo_ != nullptr; }
   std::size_t record_length() const { return header_.record_length; }
 
   // The cached record count, and the count re-read from the file.
@@ -154,6 +155,7 @@ class DbfTable {
   TableContext context_;
   std::unique_ptr<platform::File> file_;
   std::unique_ptr<FptFile> memo_;
+  std::unique_ptr<DbtFile> dbt_memo_;  // a dBASE III table's memos, read only
   bool memo_missing_ = false;
   ShareMode mode_;
   bool read_only_;

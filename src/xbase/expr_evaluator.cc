@@ -1,6 +1,8 @@
 #include "xbase/expr_evaluator.h"
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "xbase/expr_error.h"
 
@@ -35,17 +37,36 @@ Value ReadName(const ExprNode& node, ExprResolver& resolver) {
   ThrowUndefinedName(node.alias.empty() ? node.name : node.alias + "->" + node.name);
 }
 
+// Functions that answer something of their own for a NULL argument.
+bool LooksAtNull(const std::string& function) {
+  static constexpr std::string_view kNames[] = {"ISNULL",  "NVL",  "EVL",    "EMPTY",
+                                                "ISBLANK", "TYPE", "VARTYPE"};
+  return std::find(std::begin(kNames), std::end(kNames), function) != std::end(kNames);
+}
+
+bool AnyNull(std::span<const Value> args) {
+  return std::any_of(args.begin(), args.end(), [](const Value& v) { return v.is_nil(); });
+}
+
+Value Apply(const ExprNode& node, CallContext& context, std::span<const Value> args) {
+  if (context.resolver.settings().nulls_propagate && AnyNull(args) &&
+      !LooksAtNull(node.function->name)) {
+    return Value();
+  }
+  return node.function->body(context, args);
+}
+
 Value Call(const ExprNode& node, CallContext& context) {
   const std::size_t count = node.children.size();
   if (count <= kInlineArguments) {
     std::array<Value, kInlineArguments> args;
     for (std::size_t i = 0; i < count; ++i) args[i] = EvaluateNode(*node.children[i], context);
-    return node.function->body(context, std::span<const Value>(args.data(), count));
+    return Apply(node, context, std::span<const Value>(args.data(), count));
   }
   std::vector<Value> args;
   args.reserve(count);
   for (const auto& child : node.children) args.push_back(EvaluateNode(*child, context));
-  return node.function->body(context, args);
+  return Apply(node, context, args);
 }
 
 Value InArea(const ExprNode& node, CallContext& context) {
@@ -74,11 +95,18 @@ Value EvaluateNode(const ExprNode& node, CallContext& context) {
           Logical(EvaluateNode(*node.children[0], context), node.name, kExprNotLogical);
       return EvaluateNode(*node.children[test ? 1 : 2], context);
     }
-    case NodeKind::kNegate:
-      return Negate(EvaluateNode(*node.children[0], context));
-    case NodeKind::kBinary:
-      return ApplyBinary(node.op, EvaluateNode(*node.children[0], context),
-                         EvaluateNode(*node.children[1], context), context.resolver.settings());
+    case NodeKind::kNegate: {
+      Value operand = EvaluateNode(*node.children[0], context);
+      if (operand.is_nil() && context.resolver.settings().nulls_propagate) return operand;
+      return Negate(operand);
+    }
+    case NodeKind::kBinary: {
+      const ExprSettings& settings = context.resolver.settings();
+      Value left = EvaluateNode(*node.children[0], context);
+      Value right = EvaluateNode(*node.children[1], context);
+      if (settings.nulls_propagate && (left.is_nil() || right.is_nil())) return Value();
+      return ApplyBinary(node.op, left, right, settings);
+    }
     case NodeKind::kAnd:
       return Value(Logical(EvaluateNode(*node.children[0], context), ".AND.", kExprAnd) &&
                    Logical(EvaluateNode(*node.children[1], context), ".AND.", kExprAnd));

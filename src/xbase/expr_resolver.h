@@ -28,6 +28,12 @@ struct ExprSettings {
   bool exact = false;
   // Deleted records are hidden from every read; RECCOUNT() still counts them.
   bool deleted_hidden = true;
+  // The NULL rule of VFP tables: a function or an arithmetic or comparing operator given NULL
+  // (the NIL a nullable field reads as) answers NULL, except the functions made to look at
+  // NULL (ISNULL, NVL ...). Set where values come from a table's fields, for the keys of its
+  // index: the key of UPPER(region) is the NULL key when REGION is NULL. The tables of the
+  // desktop program have no NULL, so nothing changes for them.
+  bool nulls_propagate = false;
 };
 
 // Type letter (the DBF field type: C, N, F, D, L, M, I, B, Y) and size of a field. The value a

@@ -22,6 +22,10 @@ class RecordObserver {
                            std::span<const std::uint8_t> new_record) = 0;
   // Called after the bytes are in the file (and, for an append, the header count too).
   virtual void AfterWrite(std::uint32_t record, std::span<const std::uint8_t> new_record) = 0;
+  // Called instead of AfterWrite when the write announced by BeforeWrite did not happen
+  // (another observer refused it, or writing the file failed): what BeforeWrite prepared or
+  // took is let go.
+  virtual void WriteAbandoned(std::uint32_t record) { (void)record; }
   // Called after pack or zap renumbered or removed records: derived data must be rebuilt.
   virtual void AfterRebuild() = 0;
 };

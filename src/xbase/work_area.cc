@@ -230,14 +230,31 @@ bool WorkArea::FLock() {
 }
 
 void WorkArea::Unlock() {
-  Flush();
+  // A refused write (a key a candidate tag holds) still lets the locks go.
+  try {
+    Flush();
+  } catch (...) {
+    table_->UnlockAll();
+    throw;
+  }
   table_->UnlockAll();
 }
 
 void WorkArea::Flush() {
   if (!dirty_) return;
   dirty_ = false;
-  table_->WriteRecord(recno_, buffer_);
+  try {
+    table_->WriteRecord(recno_, buffer_);
+  } catch (...) {
+    // The write was refused or failed: the buffer shows again what the file holds, so the
+    // refused value is neither read back nor written by a later flush.
+    try {
+      table_->ReadRecord(recno_, buffer_);
+    } catch (...) {
+      // The first error says more than this one.
+    }
+    throw;
+  }
 }
 
 void WorkArea::Commit() {

@@ -3,14 +3,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 namespace morvento::testing {
+
+namespace {
+
+// The release ends of the holding children this process started and has not released yet. A
+// child forked later closes its copies at once: a copy kept open would keep the holding child
+// from ever seeing its release.
+std::vector<int>& OpenReleaseEnds() {
+  static std::vector<int> ends;
+  return ends;
+}
+
+}  // namespace
 
 pid_t SpawnChild(const std::function<bool()>& body) {
   const pid_t pid = ::fork();
   if (pid == 0) {
+    for (int end : OpenReleaseEnds()) ::close(end);
+    OpenReleaseEnds().clear();
     bool ok = false;
     try {
       ok = body();
@@ -24,7 +40,7 @@ pid_t SpawnChild(const std::function<bool()>& body) {
   return pid;
 }
 
-HoldingChild::HoldingChild(const std::function<bool(const Hold& hold)>& body) {
+HoldingChild::HoldingChild(const std::function<bool(const Hold& hold)>& body, Start start) {
   int ready[2];
   int release[2];
   if (::pipe(ready) != 0) return;
@@ -48,9 +64,18 @@ HoldingChild::HoldingChild(const std::function<bool(const Hold& hold)>& body) {
   ::close(ready[1]);
   ::close(release[0]);
   release_fd_ = release[1];
+  OpenReleaseEnds().push_back(release_fd_);
+  ready_fd_ = ready[0];
+  if (start == kWaitUntilHeld) WaitUntilHeld();
+}
+
+bool HoldingChild::WaitUntilHeld() {
+  if (ready_fd_ < 0) return held_;
   char mark = 0;
-  held_ = ::read(ready[0], &mark, 1) == 1 && mark == 'H';
-  ::close(ready[0]);
+  held_ = ::read(ready_fd_, &mark, 1) == 1 && mark == 'H';
+  ::close(ready_fd_);
+  ready_fd_ = -1;
+  return held_;
 }
 
 HoldingChild::~HoldingChild() { Release(); }
@@ -58,6 +83,9 @@ HoldingChild::~HoldingChild() { Release(); }
 bool HoldingChild::Release() {
   if (released_ || pid_ < 0) return succeeded_;
   released_ = true;
+  if (ready_fd_ >= 0) ::close(ready_fd_);
+  ready_fd_ = -1;
+  std::erase(OpenReleaseEnds(), release_fd_);
   ::close(release_fd_);
   succeeded_ = ChildSucceeded(pid_);
   return succeeded_;

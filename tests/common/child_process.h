@@ -23,21 +23,28 @@ inline bool RunInChild(const std::function<bool()>& body) {
 // runs in the child and calls `hold` at the moment the parent should look: the constructor
 // returns once the child is there (held() true), or once the child ended without getting
 // there (held() false). The child stays inside `hold` until Release or the destructor.
+// Constructed with kDoNotWait, it returns at once, so that the parent can look at the child
+// while it waits for something on its way; WaitUntilHeld then waits as the constructor would.
 class HoldingChild {
  public:
   using Hold = std::function<void()>;
-  explicit HoldingChild(const std::function<bool(const Hold& hold)>& body);
+  enum Start { kWaitUntilHeld, kDoNotWait };
+  explicit HoldingChild(const std::function<bool(const Hold& hold)>& body,
+                        Start start = kWaitUntilHeld);
   ~HoldingChild();
   HoldingChild(const HoldingChild&) = delete;
   HoldingChild& operator=(const HoldingChild&) = delete;
 
   bool held() const { return held_; }
+  // Waits until the child calls `hold` or ends; answers held().
+  bool WaitUntilHeld();
   pid_t pid() const { return pid_; }
   // Lets the child go on and waits for it; true when its body answered true.
   bool Release();
 
  private:
   pid_t pid_ = -1;
+  int ready_fd_ = -1;    // the child writes one byte here when it holds
   int release_fd_ = -1;  // the child waits until this end is closed
   bool held_ = false;
   bool released_ = false;

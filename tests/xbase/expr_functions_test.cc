@@ -231,3 +231,28 @@ TEST_F(ExprFunctionsTest, WrongArgumentsRaiseErrorsNamingTheFunction) {
 
 }  // namespace
 }  // namespace morvento::xbase::testing
+
+namespace morvento::xbase::testing {
+namespace {
+
+// A NULL (the NIL of a nullable field) turns a function or operator into NULL where the
+// setting asks for it (the keys of a table with nullable fields); EMPTY() and TYPE() still
+// look at it. Without the setting a function given NIL keeps raising its argument error.
+TEST_F(ExprFunctionsTest, NullsPropagateWhereTheSettingSaysSo) {
+  resolver.Area("CHEQUES")
+      .Field("CNULO", Value(), {'C', 10, 0})
+      .Field("CTEXTO", Value("abc"), {'C', 3, 0});
+  EXPECT_THROW(Run("UPPER(CNULO)"), RuntimeError);
+  resolver.expr_settings.nulls_propagate = true;
+  const std::string null = Show(Value());
+  const Case cases[] = {
+      {"UPPER(CNULO)", null.c_str()},   {"ALLTRIM(UPPER(CNULO))", null.c_str()},
+      {"CTEXTO + CNULO", null.c_str()}, {"CNULO = 'abc'", null.c_str()},
+      {"-CNULO", null.c_str()},         {"UPPER(CTEXTO)", "C:ABC"},
+      {"EMPTY(CNULO)", "L:T"},          {"TYPE('CTEXTO')", "C:C"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.text), c.expected) << c.text;
+}
+
+}  // namespace
+}  // namespace morvento::xbase::testing

@@ -5,19 +5,22 @@
 // first and last byte of every expected range and at the bytes beside them (taking a lock
 // there for a moment, exclusive then shared, so the probe tells free, read and write apart).
 // Where the kernel lists its locks (/proc/locks), the child's locks on the file must be
-// exactly the expected ones, no more.
+// exactly the expected ones, no more. A writer kept out by a reader is looked at twice: while
+// it waits, holding the writer byte alone, and once it holds the whole range.
 //
 // The expected offsets are written out as numbers on purpose: they are the protocol, and a
 // constant of the engine that moves must make its case fail.
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -295,6 +298,43 @@ TEST_F(LockProtocolTest, EveryKindOfLockLiesOnTheProtocolsBytes) {
     ExpectHeld(c.on_index ? files.index : files.table, c.expected);
     EXPECT_TRUE(child.Release());
   }
+}
+
+// A writer that finds a reader inside the index takes the writer byte alone and holds it while
+// it waits for the reader area; once the reader leaves it holds the whole writer range.
+TEST_F(LockProtocolTest, AWriterKeptOutByAReaderHoldsTheWriterByteWhileItWaits) {
+  const Files files = MakeFiles(1);
+  std::optional<testing::HoldingChild> child;  // destroyed last: it needs the reader gone
+  auto reader = files.OpenIndex(0x4321);
+  std::optional<CdxIndex::Access> reading(reader->Lock(CdxLockKind::kRead));
+  child.emplace(
+      [&](const Hold& hold) {
+        auto index = files.OpenIndex(7);
+        auto access = index->Lock(CdxLockKind::kWrite);
+        hold();
+        return true;
+      },
+      testing::HoldingChild::kDoNotWait);
+
+  platform::PosixFileSystem fs;
+  auto look = fs.Open(files.index, platform::OpenMode::kReadWrite);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (Probe(*look, kIndexWriterStart) == Held::kFree &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  {
+    SCOPED_TRACE("waiting for the reader");
+    ExpectHeld(files.index,
+               {{kIndexReaderArea + 0x4321, 1, Held::kRead}, {kIndexWriterStart, 1, Held::kWrite}});
+  }
+  reading.reset();
+  ASSERT_TRUE(child->WaitUntilHeld()) << "the writer did not get its lock";
+  {
+    SCOPED_TRACE("after the reader left");
+    ExpectHeld(files.index, {{kIndexWriterStart, kIndexWriterLength, Held::kWrite}});
+  }
+  EXPECT_TRUE(child->Release());
 }
 
 }  // namespace
