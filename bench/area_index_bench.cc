@@ -9,7 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/work_areas.h"
 
 namespace morvento::xbase {
 namespace {

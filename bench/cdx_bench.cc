@@ -8,7 +8,7 @@
 #include <random>
 
 #include "platform/file_system.h"
-#include "xbase/cdx_index.h"
+#include "xbase/cdx/cdx_index.h"
 
 namespace morvento::xbase {
 namespace {

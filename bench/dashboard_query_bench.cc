@@ -22,8 +22,8 @@
 #include "platform/whole_file.h"
 #include "sql/connection_setup.h"
 #include "sql/data_source.h"
-#include "xbase/dbf_table.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/work_areas.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace {
 

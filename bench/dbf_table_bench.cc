@@ -13,10 +13,10 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/file_system.h"
 #include "platform/command.h"
-#include "xbase/dbf_table.h"
-#include "xbase/work_areas.h"
+#include "platform/file_system.h"
+#include "xbase/area/work_areas.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace {
 

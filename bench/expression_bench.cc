@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "xbase/expr_expression.h"
-#include "xbase/expr_standard_functions.h"
+#include "xbase/expr/expr_expression.h"
+#include "xbase/expr/expr_standard_functions.h"
 
 namespace {
 

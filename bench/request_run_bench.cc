@@ -17,8 +17,8 @@
 #include "platform/ini_file.h"
 #include "platform/whole_file.h"
 #include "sql/connection_setup.h"
-#include "xbase/area_index.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/area_index.h"
+#include "xbase/area/work_areas.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "platform/ini_file.h"
 #include "platform/whole_file.h"
 #include "sql/connection_setup.h"
-#include "xbase/date.h"
-#include "xbase/text.h"
+#include "xbase/core/date.h"
+#include "xbase/core/text.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <span>
 
-#include "xbase/cdx_error.h"
-#include "xbase/cdx_header.h"
-#include "xbase/cdx_page.h"
-#include "xbase/cdx_pager.h"
+#include "xbase/cdx/cdx_error.h"
+#include "xbase/cdx/cdx_header.h"
+#include "xbase/cdx/cdx_page.h"
+#include "xbase/cdx/cdx_pager.h"
 
 using namespace morvento::xbase;
 

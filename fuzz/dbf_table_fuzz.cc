@@ -12,8 +12,8 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
-#include "xbase/dbf_table.h"
-#include "xbase/runtime_error.h"
+#include "xbase/core/runtime_error.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace {
 

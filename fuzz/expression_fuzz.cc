@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "xbase/expr_expression.h"
-#include "xbase/expr_standard_functions.h"
-#include "xbase/runtime_error.h"
+#include "xbase/core/runtime_error.h"
+#include "xbase/expr/expr_expression.h"
+#include "xbase/expr/expr_standard_functions.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "xbase/area_index.h"
-#include "xbase/cdx_cursor.h"
-#include "xbase/dbf_table.h"
-#include "xbase/number_format.h"
-#include "xbase/runtime_error.h"
+#include "xbase/area/area_index.h"
+#include "xbase/cdx/cdx_cursor.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/runtime_error.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace {
 

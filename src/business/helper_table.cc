@@ -5,7 +5,7 @@
 #include "tables/my_dbf_dataset.h"
 #include "tables/name_file.h"
 #include "tables/table_opener.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::business {
 

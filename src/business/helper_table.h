@@ -15,7 +15,7 @@
 
 #include "sql/dataset.h"
 #include "tables/run_context.h"
-#include "xbase/work_area.h"
+#include "xbase/area/work_area.h"
 
 namespace morvento::business {
 

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "business/helper_table.h"
-#include "xbase/keep_selection.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
+#include "xbase/area/keep_selection.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::business {
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "business/helper_table.h"
-#include "xbase/number_format.h"
+#include "xbase/core/number_format.h"
 
 namespace morvento::business {
 

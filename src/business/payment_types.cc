@@ -1,7 +1,7 @@
 #include "business/payment_types.h"
 
 #include "business/helper_table.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::business {
 

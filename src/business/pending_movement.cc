@@ -4,8 +4,8 @@
 #include "business/helper_table.h"
 #include "business/public_values.h"
 #include "tables/table_opener.h"
-#include "xbase/date.h"
-#include "xbase/text.h"
+#include "xbase/core/date.h"
+#include "xbase/core/text.h"
 
 namespace morvento::business {
 

@@ -1,8 +1,8 @@
 #include "business/public_values.h"
 
 #include "business/helper_table.h"
-#include "xbase/text.h"
-#include "xbase/value.h"
+#include "xbase/core/text.h"
+#include "xbase/core/value.h"
 
 namespace morvento::business {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "xbase/value.h"
+#include "xbase/core/value.h"
 
 namespace morvento::business {
 

@@ -1,7 +1,7 @@
 #include "business/retention_concepts.h"
 
 #include "business/helper_table.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::business {
 

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "platform/ini_file.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::business {
 

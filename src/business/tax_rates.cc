@@ -1,7 +1,7 @@
 #include "business/tax_rates.h"
 
 #include "business/helper_table.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::business {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "tables/run_context.h"
-#include "xbase/date.h"
+#include "xbase/core/date.h"
 
 namespace morvento::business {
 

@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "tables/name_file.h"
-#include "xbase/keep_selection.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
+#include "xbase/area/keep_selection.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::business {
 

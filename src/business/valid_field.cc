@@ -1,6 +1,6 @@
 #include "business/valid_field.h"
 
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::business {
 

@@ -1,7 +1,7 @@
 #include "json/json_reader.h"
 
-#include "xbase/number_format.h"
-#include "xbase/text.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::json {
 

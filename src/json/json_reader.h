@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "xbase/structure.h"
-#include "xbase/value.h"
+#include "xbase/core/structure.h"
+#include "xbase/core/value.h"
 
 namespace morvento::json {
 

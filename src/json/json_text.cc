@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "xbase/number_format.h"
-#include "xbase/text.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::json {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "xbase/date.h"
+#include "xbase/core/date.h"
 
 namespace morvento::json {
 

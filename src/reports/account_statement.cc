@@ -9,10 +9,10 @@
 #include "sql/base64.h"
 #include "tables/table_opener.h"
 #include "tables/temp_tables.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
-#include "xbase/value.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/work_areas.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
+#include "xbase/core/value.h"
 
 namespace morvento::reports {
 

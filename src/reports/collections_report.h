@@ -16,7 +16,7 @@
 
 #include "reports/report_scope.h"
 #include "tables/run_context.h"
-#include "xbase/dbf_table.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace morvento::reports {
 

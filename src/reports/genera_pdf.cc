@@ -12,8 +12,8 @@
 #include "reports/document_tables.h"
 #include "sql/base64.h"
 #include "tables/table_opener.h"
-#include "xbase/text.h"
-#include "xbase/value.h"
+#include "xbase/core/text.h"
+#include "xbase/core/value.h"
 
 namespace morvento::reports {
 

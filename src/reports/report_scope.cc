@@ -3,7 +3,7 @@
 #include "business/public_values.h"
 #include "reports/report_tables.h"
 #include "sql/sql_functions.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::reports {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "tables/run_context.h"
-#include "xbase/value.h"
+#include "xbase/core/value.h"
 
 namespace morvento::reports {
 

@@ -7,9 +7,9 @@
 #include "request/fixed_texts.h"
 #include "sql/base64.h"
 #include "tables/table_opener.h"
-#include "xbase/number_format.h"
-#include "xbase/runtime_error.h"
-#include "xbase/text.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/runtime_error.h"
+#include "xbase/core/text.h"
 
 namespace morvento::request {
 

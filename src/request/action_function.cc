@@ -10,7 +10,7 @@
 #include "request/save_quotation.h"
 #include "request/staff_balances.h"
 #include "tables/table_opener.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::request {
 

@@ -9,7 +9,7 @@
 #include "request/query_tables.h"
 #include "tables/medavalore.h"
 #include "tables/name_file.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::request {
 

@@ -1,6 +1,6 @@
 #include "request/cart_request.h"
 
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::request {
 

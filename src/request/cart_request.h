@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "xbase/structure.h"
+#include "xbase/core/structure.h"
 
 namespace morvento::request {
 

@@ -1,8 +1,8 @@
 #include "request/cart_session.h"
 
 #include "tables/name_file.h"
-#include "xbase/runtime_error.h"
-#include "xbase/text.h"
+#include "xbase/core/runtime_error.h"
+#include "xbase/core/text.h"
 
 namespace morvento::request {
 

@@ -15,7 +15,7 @@
 #include "request/cart_request.h"
 #include "tables/my_dbf_dataset.h"
 #include "tables/run_context.h"
-#include "xbase/date.h"
+#include "xbase/core/date.h"
 
 namespace morvento::request {
 

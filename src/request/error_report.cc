@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "xbase/runtime_error.h"
+#include "xbase/core/runtime_error.h"
 
 namespace morvento::request {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::request {
 

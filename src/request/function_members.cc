@@ -1,7 +1,7 @@
 #include "request/function_members.h"
 
 #include "json/json_text.h"
-#include "xbase/runtime_error.h"
+#include "xbase/core/runtime_error.h"
 
 namespace morvento::request {
 

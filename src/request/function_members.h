@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "request/request_state.h"
-#include "xbase/date.h"
-#include "xbase/value.h"
+#include "xbase/core/date.h"
+#include "xbase/core/value.h"
 
 namespace morvento::request {
 

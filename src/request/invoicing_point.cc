@@ -1,7 +1,7 @@
 #include "request/invoicing_point.h"
 
 #include "tables/name_file.h"
-#include "xbase/keep_selection.h"
+#include "xbase/area/keep_selection.h"
 
 namespace morvento::request {
 

@@ -1,8 +1,8 @@
 #include "request/medavalor_answer.h"
 
 #include "json/json_text.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::request {
 

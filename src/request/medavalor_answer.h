@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "xbase/value.h"
+#include "xbase/core/value.h"
 
 namespace morvento::request {
 

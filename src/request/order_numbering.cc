@@ -3,7 +3,7 @@
 #include "business/code_counter.h"
 #include "request/unique_code.h"
 #include "tables/table_opener.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::request {
 

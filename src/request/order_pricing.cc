@@ -1,7 +1,7 @@
 #include "request/order_pricing.h"
 
-#include "xbase/number_format.h"
-#include "xbase/value.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/value.h"
 
 namespace morvento::request {
 

@@ -2,7 +2,7 @@
 
 #include "tables/name_file.h"
 #include "tables/stored_passwords.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::request {
 

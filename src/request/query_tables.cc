@@ -3,8 +3,8 @@
 #include "tables/my_dbf_dataset.h"
 #include "tables/name_file.h"
 #include "tables/temp_tables.h"
-#include "xbase/number_format.h"
-#include "xbase/runtime_error.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/runtime_error.h"
 
 namespace morvento::request {
 

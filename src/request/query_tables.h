@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "tables/run_context.h"
-#include "xbase/date.h"
-#include "xbase/dbf_table.h"
-#include "xbase/work_area.h"
+#include "xbase/area/work_area.h"
+#include "xbase/core/date.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace morvento::request {
 

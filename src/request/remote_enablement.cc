@@ -8,8 +8,8 @@
 #include "sql/scoped_error_policy.h"
 #include "tables/my_dbf_dataset.h"
 #include "tables/name_file.h"
-#include "xbase/runtime_error.h"
-#include "xbase/text.h"
+#include "xbase/core/runtime_error.h"
+#include "xbase/core/text.h"
 
 namespace morvento::request {
 

@@ -13,9 +13,9 @@
 #include "tables/clave_cfg.h"
 #include "tables/sql_startup.h"
 #include "tables/table_opener.h"
-#include "xbase/runtime_error.h"
-#include "xbase/text.h"
-#include "xbase/value.h"
+#include "xbase/core/runtime_error.h"
+#include "xbase/core/text.h"
+#include "xbase/core/value.h"
 
 namespace morvento::request {
 

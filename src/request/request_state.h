@@ -8,7 +8,7 @@
 
 #include "request/error_report.h"
 #include "tables/run_context.h"
-#include "xbase/structure.h"
+#include "xbase/core/structure.h"
 
 namespace morvento::request {
 

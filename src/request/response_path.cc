@@ -1,6 +1,6 @@
 #include "request/response_path.h"
 
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::request {
 

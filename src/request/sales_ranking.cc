@@ -7,7 +7,7 @@
 #include "request/function_members.h"
 #include "request/query_tables.h"
 #include "tables/medavalore.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::request {
 

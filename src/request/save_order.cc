@@ -17,8 +17,8 @@
 #include "request/order_pricing.h"
 #include "request/written_records.h"
 #include "tables/entrada.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::request {
 

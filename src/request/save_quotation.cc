@@ -11,7 +11,7 @@
 #include "request/cart_session.h"
 #include "request/order_numbering.h"
 #include "sql/data_source.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::request {
 

@@ -6,7 +6,7 @@
 #include "sql/sql_error.h"
 #include "sql/sql_query.h"
 #include "tables/name_file.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::request {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::sql {
 namespace {

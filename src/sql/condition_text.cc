@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::sql {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "xbase/value.h"
+#include "xbase/core/value.h"
 
 namespace morvento::sql {
 

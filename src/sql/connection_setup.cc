@@ -8,7 +8,7 @@
 #include "platform/user.h"
 #include "platform/whole_file.h"
 #include "sql/scoped_error_policy.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::sql {
 namespace {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "xbase/value.h"
+#include "xbase/core/value.h"
 
 namespace morvento::sql {
 

@@ -3,7 +3,7 @@
 #include "sql/sql_functions.h"
 #include "sql/sql_literal.h"
 #include "sql/sql_query.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::sql {
 namespace {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::sql {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "sql/sql_literal.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::sql {
 namespace {

@@ -14,7 +14,7 @@
 #include "sql/data_source.h"
 #include "sql/dataset.h"
 #include "sql/sql_query.h"
-#include "xbase/value.h"
+#include "xbase/core/value.h"
 
 namespace morvento::sql {
 

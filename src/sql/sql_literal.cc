@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "xbase/date.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
+#include "xbase/core/date.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::sql {
 

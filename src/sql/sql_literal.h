@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "xbase/value.h"
+#include "xbase/core/value.h"
 
 namespace morvento::sql {
 

@@ -8,9 +8,9 @@
 #include "sql/row_condition.h"
 #include "sql/scoped_error_policy.h"
 #include "sql/sql_literal.h"
-#include "xbase/date.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
+#include "xbase/core/date.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::sql {
 namespace {

@@ -1,9 +1,9 @@
 #include "tables/clave_cfg.h"
 
-#include "xbase/keep_selection.h"
-#include "xbase/scope_exit.h"
-#include "xbase/table_error.h"
-#include "xbase/text.h"
+#include "xbase/area/keep_selection.h"
+#include "xbase/core/scope_exit.h"
+#include "xbase/core/text.h"
+#include "xbase/dbf/table_error.h"
 
 namespace morvento::tables {
 

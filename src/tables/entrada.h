@@ -6,7 +6,7 @@
 #define MORVENTO_TABLES_ENTRADA_H_
 
 #include "tables/run_context.h"
-#include "xbase/date.h"
+#include "xbase/core/date.h"
 
 namespace morvento::tables {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
-#include "xbase/date.h"
+#include "xbase/core/date.h"
 
 namespace morvento::tables {
 

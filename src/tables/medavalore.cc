@@ -1,10 +1,10 @@
 #include "tables/medavalore.h"
 
 #include "tables/table_opener.h"
-#include "xbase/keep_selection.h"
-#include "xbase/runtime_error.h"
-#include "xbase/scope_exit.h"
-#include "xbase/text.h"
+#include "xbase/area/keep_selection.h"
+#include "xbase/core/runtime_error.h"
+#include "xbase/core/scope_exit.h"
+#include "xbase/core/text.h"
 
 namespace morvento::tables {
 

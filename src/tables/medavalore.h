@@ -10,7 +10,7 @@
 #define MORVENTO_TABLES_MEDAVALORE_H_
 
 #include "tables/run_context.h"
-#include "xbase/value.h"
+#include "xbase/core/value.h"
 
 namespace morvento::tables {
 

@@ -6,14 +6,14 @@
 #include "tables/fixed_texts.h"
 #include "tables/operator_question.h"
 #include "tables/table_opener.h"
-#include "xbase/area_relation.h"
-#include "xbase/date.h"
-#include "xbase/index_on_request.h"
-#include "xbase/keep_selection.h"
-#include "xbase/number_format.h"
-#include "xbase/runtime_error.h"
-#include "xbase/table_error.h"
-#include "xbase/text.h"
+#include "xbase/area/area_relation.h"
+#include "xbase/area/index_on_request.h"
+#include "xbase/area/keep_selection.h"
+#include "xbase/core/date.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/runtime_error.h"
+#include "xbase/core/text.h"
+#include "xbase/dbf/table_error.h"
 
 namespace morvento::tables {
 

@@ -28,7 +28,7 @@
 
 #include "sql/dataset.h"
 #include "tables/run_context.h"
-#include "xbase/structure.h"
+#include "xbase/core/structure.h"
 
 namespace morvento::tables {
 

@@ -3,8 +3,8 @@
 #include "sql/sql_query.h"
 #include "tables/my_dbf_dataset.h"
 #include "tables/table_opener.h"
-#include "xbase/runtime_error.h"
-#include "xbase/text.h"
+#include "xbase/core/runtime_error.h"
+#include "xbase/core/text.h"
 
 namespace morvento::tables {
 

@@ -1,8 +1,8 @@
 #include "tables/run_context.h"
 
 #include "tables/log_line.h"
-#include "xbase/expr_standard_functions.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
+#include "xbase/expr/expr_standard_functions.h"
 
 namespace morvento::tables {
 

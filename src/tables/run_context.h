@@ -21,11 +21,11 @@
 #include "platform/windows_path.h"
 #include "sql/connection_setup.h"
 #include "sql/dataset.h"
-#include "xbase/date.h"
-#include "xbase/expr_expression.h"
-#include "xbase/expr_function_table.h"
-#include "xbase/work_area_resolver.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/work_area_resolver.h"
+#include "xbase/area/work_areas.h"
+#include "xbase/core/date.h"
+#include "xbase/expr/expr_expression.h"
+#include "xbase/expr/expr_function_table.h"
 
 namespace morvento::tables {
 

@@ -7,8 +7,8 @@
 #include "tables/delay.h"
 #include "tables/fixed_texts.h"
 #include "tables/operator_question.h"
-#include "xbase/runtime_error.h"
-#include "xbase/text.h"
+#include "xbase/core/runtime_error.h"
+#include "xbase/core/text.h"
 
 namespace morvento::tables {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "tables/run_context.h"
-#include "xbase/work_area.h"
+#include "xbase/area/work_area.h"
 
 namespace morvento::tables {
 

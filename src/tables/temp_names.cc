@@ -1,6 +1,6 @@
 #include "tables/temp_names.h"
 
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::tables {
 

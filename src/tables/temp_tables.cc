@@ -5,8 +5,8 @@
 #include "tables/fixed_texts.h"
 #include "tables/table_opener.h"
 #include "tables/temp_names.h"
-#include "xbase/keep_selection.h"
-#include "xbase/text.h"
+#include "xbase/area/keep_selection.h"
+#include "xbase/core/text.h"
 
 namespace morvento::tables {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tables/run_context.h"
-#include "xbase/dbf_table.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace morvento::tables {
 

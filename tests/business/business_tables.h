@@ -14,8 +14,8 @@
 #include "platform/command.h"
 #include "platform/file_system.h"
 #include "tables/run_context.h"
-#include "xbase/dbf_table.h"
-#include "xbase/value.h"
+#include "xbase/core/value.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace morvento::business {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "tables/clave_cfg.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/work_areas.h"
 
 namespace morvento::business {
 

@@ -6,7 +6,7 @@
 
 #include "business_tables.h"
 #include "tables/table_opener.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::business {
 namespace {

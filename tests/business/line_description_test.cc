@@ -5,7 +5,7 @@
 
 #include "business_tables.h"
 #include "tables/name_file.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::business {
 namespace {

@@ -9,9 +9,9 @@
 #include "business_tables.h"
 #include "common/child_process.h"
 #include "tables/name_file.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/work_areas.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::business {
 namespace {

@@ -11,9 +11,9 @@
 #include "demo_writer.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "xbase/area_index.h"
-#include "xbase/text.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/area_index.h"
+#include "xbase/area/work_areas.h"
+#include "xbase/core/text.h"
 
 namespace morvento::demo {
 namespace {

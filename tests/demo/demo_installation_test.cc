@@ -17,12 +17,12 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "sql/catalogue.h"
-#include "xbase/area_index.h"
-#include "xbase/cdx_index.h"
-#include "xbase/cdx_verifier.h"
-#include "xbase/dbf_table.h"
-#include "xbase/text.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/area_index.h"
+#include "xbase/area/work_areas.h"
+#include "xbase/cdx/cdx_index.h"
+#include "xbase/cdx/cdx_verifier.h"
+#include "xbase/core/text.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace morvento::demo {
 namespace {

@@ -11,7 +11,7 @@
 #include "documents/pdf/image_bytes.h"
 #include "documents/pdf/image_info.h"
 #include "platform/file_system.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::demo {
 namespace {

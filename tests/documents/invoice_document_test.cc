@@ -14,7 +14,7 @@
 #include "documents/invoice/invoice_texts.h"
 #include "documents/invoice/qr_code.h"
 #include "documents/pdf_test_support.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::documents::invoice {
 namespace {

@@ -5,7 +5,7 @@
 #include "common/temp_dir.h"
 #include "documents/pdf/pdf_doc.h"
 #include "documents/pdf_test_support.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::documents::pdf {
 namespace {

@@ -8,7 +8,7 @@
 #include "common/temp_dir.h"
 #include "documents/pdf_test_support.h"
 #include "documents/receipt/trecepdf.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::documents::receipt {
 namespace {

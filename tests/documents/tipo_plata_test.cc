@@ -14,9 +14,9 @@
 #include "platform/file_system.h"
 #include "tables/clave_cfg.h"
 #include "tables/run_context.h"
-#include "xbase/dbf_table.h"
-#include "xbase/text.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/work_areas.h"
+#include "xbase/core/text.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace morvento::documents::receipt {
 namespace {

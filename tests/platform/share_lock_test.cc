@@ -15,9 +15,9 @@
 #include "platform/clock.h"
 #include "platform/command.h"
 #include "platform/file_system.h"
-#include "xbase/cdx_lock.h"
-#include "xbase/dbf_table.h"
-#include "xbase/table_locks.h"
+#include "xbase/cdx/cdx_lock.h"
+#include "xbase/dbf/dbf_table.h"
+#include "xbase/dbf/table_locks.h"
 
 namespace morvento::platform {
 namespace {

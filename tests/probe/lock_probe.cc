@@ -15,7 +15,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "xbase/dbf_table.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
 #include "sql/connection_setup.h"
-#include "xbase/dbf_table.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/work_areas.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace morvento::testing {
 

@@ -28,7 +28,7 @@
 #include "tables/name_file.h"
 #include "tables/run_context.h"
 #include "tables/table_opener.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::reports {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "demo_site.h"
-#include "xbase/date.h"
+#include "xbase/core/date.h"
 
 namespace morvento::testing {
 

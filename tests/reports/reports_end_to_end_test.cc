@@ -12,9 +12,9 @@
 #include "platform/command.h"
 #include "platform/file_system.h"
 #include "report_model.h"
-#include "xbase/date.h"
-#include "xbase/dbf_table.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/work_areas.h"
+#include "xbase/core/date.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace morvento::testing {
 namespace {

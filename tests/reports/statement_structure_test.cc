@@ -7,7 +7,7 @@
 #include "platform/file_system.h"
 #include "reports/account_statement.h"
 #include "reports/report_tables.h"
-#include "xbase/dbf_table.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace morvento::reports {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/ini_file.h"
 #include "request/installation_helper.h"
 #include "sql/connection_setup.h"
-#include "xbase/dbf_table.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace morvento::testing {
 

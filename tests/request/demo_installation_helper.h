@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/temp_dir.h"
-#include "xbase/value.h"
+#include "xbase/core/value.h"
 
 namespace morvento::testing {
 

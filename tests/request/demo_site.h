@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "request/demo_installation_helper.h"
-#include "xbase/value.h"
+#include "xbase/core/value.h"
 
 namespace morvento::testing {
 

@@ -13,12 +13,12 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "request/installation_helper.h"
-#include "xbase/area_index.h"
-#include "xbase/cdx_cursor.h"
-#include "xbase/cdx_index.h"
-#include "xbase/dbf_table.h"
-#include "xbase/text.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/area_index.h"
+#include "xbase/area/work_areas.h"
+#include "xbase/cdx/cdx_cursor.h"
+#include "xbase/cdx/cdx_index.h"
+#include "xbase/core/text.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace morvento::testing {
 

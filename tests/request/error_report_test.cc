@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "common/temp_dir.h"
-#include "xbase/runtime_error.h"
+#include "xbase/core/runtime_error.h"
 
 namespace morvento::request {
 namespace {

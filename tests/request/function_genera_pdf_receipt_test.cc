@@ -12,8 +12,8 @@
 #include "demo_receipts.h"
 #include "request/demo_installation_helper.h"
 #include "sql/base64.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/clock.h"
 #include "platform/command.h"
 #include "platform/file_system.h"
-#include "xbase/runtime_error.h"
+#include "xbase/core/runtime_error.h"
 
 namespace morvento::request {
 namespace {

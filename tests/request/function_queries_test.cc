@@ -15,9 +15,9 @@
 
 #include "request/demo_installation_helper.h"
 #include "tables/temp_names.h"
-#include "xbase/date.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
+#include "xbase/core/date.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::testing {
 namespace {

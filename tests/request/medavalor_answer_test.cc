@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "xbase/structure.h"
+#include "xbase/core/structure.h"
 
 namespace morvento::request {
 namespace {

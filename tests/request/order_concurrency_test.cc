@@ -20,8 +20,8 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "request/demo_site.h"
-#include "xbase/text.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/work_areas.h"
+#include "xbase/core/text.h"
 
 namespace morvento::testing {
 namespace {

@@ -17,7 +17,7 @@
 #include "request/written_records.h"
 #include "tables/clave_cfg.h"
 #include "tables/name_file.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/work_areas.h"
 
 namespace morvento::request {
 namespace {

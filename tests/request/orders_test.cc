@@ -12,8 +12,8 @@
 #include "business/code_counter.h"
 #include "json/json_text.h"
 #include "request/demo_site.h"
-#include "xbase/date.h"
-#include "xbase/text.h"
+#include "xbase/core/date.h"
+#include "xbase/core/text.h"
 
 namespace morvento::testing {
 namespace {

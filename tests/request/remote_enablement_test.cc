@@ -9,8 +9,8 @@
 #include "request/demo_site.h"
 #include "request/password_check.h"
 #include "request/remote_enablement.h"
-#include "xbase/text.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/work_areas.h"
+#include "xbase/core/text.h"
 
 namespace morvento::testing {
 namespace {

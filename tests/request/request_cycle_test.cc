@@ -8,7 +8,7 @@
 
 #include "platform/command.h"
 #include "request/installation_helper.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/ini_file.h"
 #include "platform/whole_file.h"
 #include "sql/connection_setup.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::sql {
 namespace {

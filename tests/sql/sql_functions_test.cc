@@ -4,7 +4,7 @@
 
 #include "common/sql_server_helper.h"
 #include "sql/named_datasets.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::sql {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sql/connection_setup.h"
-#include "xbase/date.h"
+#include "xbase/core/date.h"
 
 namespace morvento::sql {
 namespace {

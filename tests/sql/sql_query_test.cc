@@ -8,7 +8,7 @@
 #include "common/sql_server_helper.h"
 #include "sql/connection_setup.h"
 #include "sql/sql_literal.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::sql {
 namespace {

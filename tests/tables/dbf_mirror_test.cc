@@ -13,7 +13,7 @@
 #include "tables/entrada.h"
 #include "tables/my_dbf_dataset.h"
 #include "tables/name_file.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::tables {
 namespace {

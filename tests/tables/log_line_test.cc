@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::tables {
 namespace {

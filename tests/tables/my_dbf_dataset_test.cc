@@ -13,8 +13,8 @@
 #include "platform/file_system.h"
 #include "tables/clave_cfg.h"
 #include "tables/name_file.h"
-#include "xbase/runtime_error.h"
-#include "xbase/text.h"
+#include "xbase/core/runtime_error.h"
+#include "xbase/core/text.h"
 
 namespace morvento::tables {
 namespace {

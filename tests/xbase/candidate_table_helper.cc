@@ -3,8 +3,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "xbase/area_index.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/area_index.h"
+#include "xbase/area/work_areas.h"
 
 namespace morvento::testing {
 

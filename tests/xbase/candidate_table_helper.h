@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "xbase/dbf_table.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace morvento::testing {
 

@@ -7,9 +7,9 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "xbase/cdx_builder.h"
-#include "xbase/date.h"
-#include "xbase/text.h"
+#include "xbase/cdx/cdx_builder.h"
+#include "xbase/core/date.h"
+#include "xbase/core/text.h"
 
 namespace morvento::testing {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "xbase/cdx_key.h"
-#include "xbase/cdx_page.h"
+#include "xbase/cdx/cdx_key.h"
+#include "xbase/cdx/cdx_page.h"
 
 namespace morvento::testing {
 

@@ -7,12 +7,12 @@
 #include <map>
 #include <string>
 
-#include "xbase/expr_error.h"
-#include "xbase/expr_expression.h"
-#include "xbase/expr_resolver.h"
-#include "xbase/expr_standard_functions.h"
-#include "xbase/runtime_error.h"
-#include "xbase/text.h"
+#include "xbase/core/runtime_error.h"
+#include "xbase/core/text.h"
+#include "xbase/expr/expr_error.h"
+#include "xbase/expr/expr_expression.h"
+#include "xbase/expr/expr_resolver.h"
+#include "xbase/expr/expr_standard_functions.h"
 
 namespace morvento::xbase::testing {
 

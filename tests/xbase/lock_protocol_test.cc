@@ -28,8 +28,8 @@
 #include "common/child_process.h"
 #include "common/temp_dir.h"
 #include "platform/file_system.h"
-#include "xbase/cdx_index.h"
-#include "xbase/dbf_table.h"
+#include "xbase/cdx/cdx_index.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace morvento::xbase {
 namespace {

@@ -14,11 +14,11 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/whole_file.h"
-#include "xbase/area_index.h"
-#include "xbase/cdx_error.h"
-#include "xbase/date.h"
-#include "xbase/text.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/area_index.h"
+#include "xbase/area/work_areas.h"
+#include "xbase/cdx/cdx_error.h"
+#include "xbase/core/date.h"
+#include "xbase/core/text.h"
 
 namespace morvento::xbase {
 namespace {

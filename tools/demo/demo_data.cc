@@ -13,7 +13,7 @@
 #include "demo_receipts.h"
 #include "demo_schema.h"
 #include "demo_statement.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::demo {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "demo_rows.h"
-#include "xbase/date.h"
+#include "xbase/core/date.h"
 
 namespace morvento::demo {
 

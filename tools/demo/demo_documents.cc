@@ -9,8 +9,8 @@
 #include "demo_data.h"
 #include "demo_masters.h"
 #include "demo_random.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::demo {
 namespace {

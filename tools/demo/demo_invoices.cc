@@ -11,8 +11,8 @@
 #include "demo_random.h"
 #include "platform/ini_file.h"
 #include "platform/whole_file.h"
-#include "xbase/date.h"
-#include "xbase/text.h"
+#include "xbase/core/date.h"
+#include "xbase/core/text.h"
 
 namespace morvento::demo {
 

@@ -1,7 +1,7 @@
 #include "demo_orders.h"
 
-#include "xbase/date.h"
-#include "xbase/text.h"
+#include "xbase/core/date.h"
+#include "xbase/core/text.h"
 
 namespace morvento::demo {
 namespace {

@@ -7,8 +7,8 @@
 // that comes into force after the history.
 #include "demo_queries.h"
 #include "demo_data.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::demo {
 namespace {

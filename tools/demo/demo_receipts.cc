@@ -16,7 +16,7 @@
 
 #include "demo_data.h"
 #include "demo_random.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::demo {
 

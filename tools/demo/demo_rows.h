@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "xbase/text.h"
-#include "xbase/value.h"
+#include "xbase/core/text.h"
+#include "xbase/core/value.h"
 
 namespace morvento::demo {
 

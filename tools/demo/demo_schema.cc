@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::demo {
 namespace {

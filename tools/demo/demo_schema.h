@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "xbase/dbf_table.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace morvento::demo {
 

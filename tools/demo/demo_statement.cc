@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "demo_random.h"
-#include "xbase/date.h"
-#include "xbase/text.h"
+#include "xbase/core/date.h"
+#include "xbase/core/text.h"
 
 namespace morvento::demo {
 namespace {

@@ -5,8 +5,8 @@
 #include "demo_invoices.h"
 #include "demo_receipts.h"
 
-#include "xbase/dbf_table.h"
-#include "xbase/work_areas.h"
+#include "xbase/area/work_areas.h"
+#include "xbase/dbf/dbf_table.h"
 
 namespace morvento::demo {
 namespace {

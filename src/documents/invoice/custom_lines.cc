@@ -5,8 +5,8 @@
 #include "documents/invoice/assembly_steps.h"
 #include "documents/invoice/voucher_tables.h"
 #include "tables/name_file.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::documents::invoice {
 

@@ -6,8 +6,8 @@
 
 #include "documents/invoice/fe_pdf.h"
 #include "documents/invoice/invoice_texts.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::documents::invoice {
 

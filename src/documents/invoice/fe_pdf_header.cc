@@ -4,7 +4,7 @@
 
 #include "documents/invoice/fe_pdf.h"
 #include "documents/invoice/invoice_texts.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::documents::invoice {
 

@@ -8,8 +8,8 @@
 #include "documents/invoice/voucher_tables.h"
 #include "tables/medavalore.h"
 #include "tables/my_dbf_dataset.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::documents::invoice {
 

@@ -10,8 +10,8 @@
 #include "documents/invoice/voucher_tables.h"
 #include "platform/ini_file.h"
 #include "tables/medavalore.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::documents::invoice {
 

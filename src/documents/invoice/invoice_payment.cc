@@ -7,7 +7,7 @@
 #include "documents/invoice/invoice_texts.h"
 #include "documents/invoice/voucher_tables.h"
 #include "tables/medavalore.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::documents::invoice {
 

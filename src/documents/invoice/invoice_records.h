@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "xbase/date.h"
+#include "xbase/core/date.h"
 
 namespace morvento::documents::invoice {
 

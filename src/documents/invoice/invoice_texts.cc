@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "xbase/number_format.h"
-#include "xbase/text.h"
-#include "xbase/value.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
+#include "xbase/core/value.h"
 
 namespace morvento::documents::invoice {
 

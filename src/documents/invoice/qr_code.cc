@@ -11,9 +11,9 @@
 
 #include "json/json_text.h"
 #include "sql/base64.h"
-#include "xbase/date.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
+#include "xbase/core/date.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::documents::invoice {
 

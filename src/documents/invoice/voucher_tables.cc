@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "tables/name_file.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::documents::invoice {
 

@@ -11,7 +11,7 @@
 
 #include "sql/dataset.h"
 #include "tables/run_context.h"
-#include "xbase/date.h"
+#include "xbase/core/date.h"
 
 namespace morvento::documents::invoice {
 

@@ -1,6 +1,6 @@
 #include "documents/pdf/image_info.h"
 
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::documents::pdf {
 

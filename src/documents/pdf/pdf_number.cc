@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "xbase/number_format.h"
+#include "xbase/core/number_format.h"
 
 namespace morvento::documents::pdf {
 

@@ -8,7 +8,7 @@
 
 #include "documents/pdf/pdf_number.h"
 #include "platform/platform_error.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::documents::pdf {
 

@@ -8,10 +8,10 @@
 #include "documents/receipt/tipo_plata.h"
 #include "tables/medavalore.h"
 #include "tables/name_file.h"
-#include "xbase/keep_selection.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
-#include "xbase/value.h"
+#include "xbase/area/keep_selection.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
+#include "xbase/core/value.h"
 
 namespace morvento::documents::receipt {
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "xbase/date.h"
+#include "xbase/core/date.h"
 
 namespace morvento::documents::receipt {
 

@@ -2,9 +2,9 @@
 
 #include "business/helper_table.h"
 #include "business/retention_concepts.h"
-#include "xbase/keep_selection.h"
-#include "xbase/text.h"
-#include "xbase/value.h"
+#include "xbase/area/keep_selection.h"
+#include "xbase/core/text.h"
+#include "xbase/core/value.h"
 
 namespace morvento::documents::receipt {
 

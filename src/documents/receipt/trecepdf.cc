@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "platform/platform_error.h"
-#include "xbase/number_format.h"
-#include "xbase/text.h"
+#include "xbase/core/number_format.h"
+#include "xbase/core/text.h"
 
 namespace morvento::documents::receipt {
 

@@ -23,7 +23,7 @@
 
 #include "documents/pdf/pdf_doc.h"
 #include "documents/receipt/receipt_records.h"
-#include "xbase/date.h"
+#include "xbase/core/date.h"
 
 namespace morvento::documents::receipt {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "documents/receipt/trecepdf.h"
-#include "xbase/text.h"
+#include "xbase/core/text.h"
 
 namespace morvento::documents::receipt {
 

@@ -1,0 +1,200 @@
+#include "xbase/cdx/cdx_index.h"
+
+#include <algorithm>
+#include <set>
+
+#include "xbase/cdx/cdx_builder.h"
+#include "xbase/cdx/cdx_error.h"
+#include "xbase/core/text.h"
+
+namespace morvento::xbase {
+
+using namespace cdx;
+
+namespace {
+
+constexpr CdxKeyFormat kDirectoryFormat{kTagNameLength, kCharacterPad};
+constexpr int kMaxDepth = 32;
+
+std::string DirectoryKey(std::string_view name) {
+  return EncodeCharacterKey(Upper(std::string(name)), kTagNameLength);
+}
+
+}  // namespace
+
+CdxIndex::CdxIndex(std::unique_ptr<platform::File> file, Options options)
+    : file_(std::move(file)), options_(options), pager_(*file_) {}
+
+std::unique_ptr<CdxIndex> CdxIndex::Open(std::unique_ptr<platform::File> file, Options options) {
+  std::unique_ptr<CdxIndex> index(new CdxIndex(std::move(file), options));
+  Access access = index->Lock(CdxLockKind::kRead);
+  index->Reload();
+  return index;
+}
+
+std::unique_ptr<CdxIndex> CdxIndex::Create(std::unique_ptr<platform::File> file, Options options) {
+  std::unique_ptr<CdxIndex> index(new CdxIndex(std::move(file), options));
+  {
+    Access access = index->Lock(CdxLockKind::kWrite);
+    CdxHeader header = CdxHeader::ForNewDirectory();
+    index->pager_.WriteHeader(0, header.Encode());
+    header.set_root(BuildTree(index->pager_, kDirectoryFormat, {}));
+    index->pager_.WriteHeader(0, header.Encode());
+    index->Reload();
+    index->MarkChanged();
+    access.Publish();
+  }
+  return index;
+}
+
+uint32_t CdxIndex::ReadCounter() {
+  uint8_t bytes[4];
+  pager_.ReadHeader(kHeaderChangeCounter, bytes);
+  return GetU32Be(bytes);
+}
+
+CdxIndex::Access::Access(CdxIndex& index, CdxLockKind kind) : index_(&index), kind_(kind) {
+  if (index.options_.shared) lock_ = CdxLock(*index.file_, kind, index.options_.lock_slot);
+  if (index.directory_ && index.options_.shared && index.ReadCounter() != index.counter_) {
+    index.Reload();
+  }
+  index.changed_ = false;
+}
+
+void CdxIndex::Access::Publish() {
+  if (index_ == nullptr || kind_ != CdxLockKind::kWrite || !index_->changed_) return;
+  // Announce the change before the lock goes, so that no reader acts on stale pages. Should
+  // the write fail, our counter no longer matches the file's and our next access reloads.
+  index_->counter_ += 1;
+  uint8_t bytes[4];
+  PutU32Be(bytes, index_->counter_);
+  index_->pager_.WriteHeader(kHeaderChangeCounter, bytes);
+  index_->changed_ = false;
+}
+
+CdxIndex::Access::~Access() {
+  try {
+    Publish();
+  } catch (...) {
+    // Only a change that already failed gets here with its counter unwritten, and that
+    // failure is the one its caller reports; a destructor cannot report a second.
+  }
+}
+
+void CdxIndex::Reload() {
+  std::array<uint8_t, kHeaderSize> bytes;
+  pager_.ReadHeader(0, bytes);
+  const CdxHeader file_header = CdxHeader::Decode(bytes, name(), 0);
+  counter_ = file_header.change_counter();
+  ++generation_;
+  directory_ = std::make_unique<CdxTree>(pager_, 0, file_header.root(), kDirectoryFormat);
+  std::vector<std::unique_ptr<CdxTag>> tags;
+  std::set<uint32_t> seen;
+  for (CdxPosition at = directory_->First(); at.valid(); at = directory_->Next(at)) {
+    const CdxEntry& entry = directory_->At(at);
+    const uint32_t offset = entry.record;
+    const std::string tag_name = RTrim(entry.key);
+    if (offset % kPageSize != 0 || offset < kHeaderSize || !seen.insert(offset).second) {
+      throw CdxCorruption(name(), offset, "tag header offset of " + tag_name);
+    }
+    pager_.ReadHeader(offset, bytes);
+    CdxHeader header = CdxHeader::Decode(bytes, name(), offset);
+    auto same = std::find_if(tags_.begin(), tags_.end(), [&](const auto& t) {
+      return t && t->header_offset() == offset && t->name() == tag_name;
+    });
+    if (same != tags_.end()) {
+      (*same)->Reload(std::move(header));
+      tags.push_back(std::move(*same));
+    } else {
+      tags.push_back(std::make_unique<CdxTag>(tag_name, offset, std::move(header), pager_,
+                                              CdxKeyType::kCharacter));
+    }
+  }
+  std::sort(tags.begin(), tags.end(),
+            [](const auto& a, const auto& b) { return a->header_offset() < b->header_offset(); });
+  tags_ = std::move(tags);
+}
+
+CdxTag* CdxIndex::FindTag(std::string_view tag_name) const {
+  const std::string wanted = RTrim(Upper(std::string(tag_name)));
+  for (const auto& tag : tags_) {
+    if (Upper(tag->name()) == wanted) return tag.get();
+  }
+  return nullptr;
+}
+
+CdxTag& CdxIndex::AddTag(const CdxTagDefinition& definition, std::vector<CdxEntry> entries) {
+  if (definition.name.empty() || definition.name.size() > kTagNameLength) {
+    throw RuntimeError("Invalid tag name", kCdxSubsystem, definition.name);
+  }
+  if (definition.key_length == 0 || definition.key_length > kMaxKeyLength) {
+    throw RuntimeError("Invalid key length", kCdxSubsystem, std::to_string(definition.key_length));
+  }
+  for (const CdxEntry& e : entries) {
+    if (e.key.size() != definition.key_length) {
+      throw RuntimeError("Key length does not match the tag", kCdxSubsystem, definition.name);
+    }
+  }
+  DeleteTag(definition.name);
+  CdxHeader header =
+      CdxHeader::ForNewTag(definition.key_length, definition.key_expression,
+                           definition.for_expression, definition.descending, definition.unique);
+  // The header takes two adjacent pages: always from the end of the file.
+  const uint64_t end = (file_->Size() + kPageSize - 1) / kPageSize * kPageSize;
+  const auto header_offset = static_cast<uint32_t>(end);
+  pager_.WriteHeader(header_offset, header.Encode());
+  SortEntries(entries, definition.unique);
+  const CdxKeyFormat format{definition.key_length, CdxPadByte(definition.key_type)};
+  header.set_root(BuildTree(pager_, format, entries));
+  pager_.WriteHeader(header_offset, header.Encode());
+  directory_->Insert(DirectoryKey(definition.name), header_offset);
+  MarkChanged();
+  Reload();
+  CdxTag* tag = FindTag(definition.name);
+  tag->set_key_type(definition.key_type);
+  return *tag;
+}
+
+void CdxIndex::ReleasePages(CdxTree& tree, uint32_t offset, int depth) {
+  if (depth > kMaxDepth) throw CdxCorruption(name(), offset, "tree too deep");
+  const CdxNode node = tree.Node(offset);
+  if (!node.leaf()) {
+    for (const CdxEntry& e : node.entries) ReleasePages(tree, e.child, depth + 1);
+  }
+  pager_.Release(offset);
+}
+
+void CdxIndex::RebuildTag(CdxTag& tag, std::vector<CdxEntry> entries) {
+  const uint16_t key_length = tag.header().key_length();
+  for (const CdxEntry& e : entries) {
+    if (e.key.size() != key_length) {
+      throw RuntimeError("Key length does not match the tag", kCdxSubsystem, tag.name());
+    }
+  }
+  try {
+    ReleasePages(tag.tree(), tag.tree().root(), 0);
+  } catch (const CdxCorruption&) {
+    // A damaged tree is what a rebuild repairs: its pages stay unused rather than freed.
+  }
+  SortEntries(entries, tag.header().unique());
+  CdxHeader header = tag.header();
+  header.set_root(BuildTree(pager_, tag.tree().format(), entries));
+  pager_.WriteHeader(tag.header_offset(), header.Encode());
+  MarkChanged();
+  Reload();
+}
+
+bool CdxIndex::DeleteTag(std::string_view tag_name) {
+  CdxTag* tag = FindTag(tag_name);
+  if (tag == nullptr) return false;
+  const uint32_t header_offset = tag->header_offset();
+  directory_->Remove(DirectoryKey(tag->name()), header_offset);
+  ReleasePages(tag->tree(), tag->tree().root(), 0);
+  pager_.Release(header_offset);
+  pager_.Release(header_offset + kPageSize);
+  MarkChanged();
+  Reload();
+  return true;
+}
+
+}  // namespace morvento::xbase

@@ -1,0 +1,51 @@
+// The index lock protocol shared with the desktop program's driver family. Both locks lie far
+// beyond the data, on the CDX file itself:
+//
+//   reader: 1 byte at kCdxReadLockBase + slot, slot a random value 0..0xFFFF, shared mode, so
+//           that readers never exclude each other;
+//   writer: kCdxWriteLockLength bytes from kCdxWriteLockOffset, exclusive: the writer byte
+//           (kCdxWriteLockOffset, just below the reader area) and every reader byte.
+//
+// A writer that cannot have the whole range at once (a reader is inside, or another writer)
+// takes it in two steps, as the desktop program's writers do: first the writer byte alone,
+// waiting for it, then the reader area, waiting for the readers to leave. Holding the writer
+// byte meanwhile announces the waiting writer: other writers queue behind it, and readers that
+// look at the writer byte before taking theirs let it in. Either way the writer ends up
+// holding the same bytes.
+//
+// Whoever holds either lock re-reads the change counter (file header offset 8, big-endian) and
+// drops decoded pages when it moved; a writer adds one to it before letting go.
+#ifndef MORVENTO_XBASE_CDX_CDX_LOCK_H_
+#define MORVENTO_XBASE_CDX_CDX_LOCK_H_
+
+#include <cstdint>
+
+#include "platform/file.h"
+
+namespace morvento::xbase {
+
+inline constexpr uint64_t kCdxReadLockBase = 0xFFFF0000;
+inline constexpr uint32_t kCdxReadLockSlots = 0x10000;
+inline constexpr uint64_t kCdxWriteLockOffset = 0xFFFEFFFF;
+inline constexpr uint64_t kCdxWriteLockLength = 0x10001;
+
+enum class CdxLockKind { kRead, kWrite };
+
+// The bytes one opener holds on the CDX file: a reader byte, or the writer range taken at
+// once or in its two steps (then released in reverse, reader area first).
+class CdxLock {
+ public:
+  CdxLock() = default;
+  // Takes the reader byte of `slot` or the writer range, waiting for it.
+  CdxLock(platform::File& file, CdxLockKind kind, uint16_t slot);
+
+  bool held() const { return first_.held(); }
+
+ private:
+  platform::ScopedLock first_;   // the reader byte, the whole writer range or the writer byte
+  platform::ScopedLock second_;  // the reader area, when the writer range came in two steps
+};
+
+}  // namespace morvento::xbase
+
+#endif  // MORVENTO_XBASE_CDX_CDX_LOCK_H_

@@ -1,0 +1,293 @@
+#include "xbase/cdx/cdx_tree.h"
+
+#include "xbase/cdx/cdx_error.h"
+
+namespace morvento::xbase {
+
+using namespace cdx;
+
+namespace {
+
+// Deeper trees do not occur (a 240-byte key still gives 2 entries per interior node and 2^32
+// records at most); a longer descent means the interior pointers form a cycle.
+constexpr int kMaxDepth = 32;
+// Decoded nodes kept before the cache starts over.
+constexpr size_t kCacheLimit = 8192;
+
+CdxEntry UpEntry(const CdxNode& node, uint32_t offset) {
+  const CdxEntry& last = node.entries.back();
+  return CdxEntry{last.key, last.record, offset};
+}
+
+bool SameEntry(const CdxEntry& a, const CdxEntry& b) {
+  return a.record == b.record && a.child == b.child && a.key == b.key;
+}
+
+}  // namespace
+
+CdxTree::CdxTree(CdxPager& pager, uint32_t header_offset, uint32_t root, CdxKeyFormat format)
+    : pager_(&pager), header_offset_(header_offset), root_(root), format_(format) {}
+
+const CdxNode& CdxTree::Node(uint32_t offset) {
+  if (auto it = cache_.find(offset); it != cache_.end()) return it->second;
+  if (cache_.size() >= kCacheLimit) cache_.clear();
+  CdxPage page;
+  pager_->Read(offset, page);
+  return cache_.emplace(offset, DecodeNode(page, format_, pager_->name(), offset)).first->second;
+}
+
+bool CdxTree::Before(const CdxEntry& entry, std::string_view key, uint32_t record,
+                     Bound bound) const {
+  if (bound == Bound::kEntry) return CompareEntries(entry.key, entry.record, key, record) < 0;
+  const int c = std::string_view(entry.key).substr(0, key.size()).compare(key);
+  return bound == Bound::kPrefixAtLeast ? c < 0 : c <= 0;
+}
+
+CdxPosition CdxTree::Descend(std::string_view key, uint32_t record, Bound bound,
+                             std::vector<PathStep>* path) {
+  uint32_t offset = root_;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    const CdxNode& node = Node(offset);
+    size_t i = 0;
+    while (i < node.entries.size() && Before(node.entries[i], key, record, bound)) ++i;
+    if (node.leaf()) return CdxPosition{offset, i};
+    if (i == node.entries.size()) --i;  // beyond every key: the last child takes it
+    if (path) path->push_back(PathStep{offset, i});
+    offset = node.entries[i].child;
+  }
+  throw CdxCorruption(pager_->name(), offset, "tree deeper than " + std::to_string(kMaxDepth));
+}
+
+CdxPosition CdxTree::Edge(bool last) {
+  uint32_t offset = root_;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    const CdxNode& node = Node(offset);
+    if (node.leaf()) {
+      if (node.entries.empty()) return {};
+      return CdxPosition{offset, last ? node.entries.size() - 1 : 0};
+    }
+    offset = (last ? node.entries.back() : node.entries.front()).child;
+  }
+  throw CdxCorruption(pager_->name(), offset, "tree deeper than " + std::to_string(kMaxDepth));
+}
+
+CdxPosition CdxTree::First() { return Edge(false); }
+CdxPosition CdxTree::Last() { return Edge(true); }
+
+CdxPosition CdxTree::Next(CdxPosition at) {
+  if (!at.valid()) return {};
+  const CdxNode* node = &Node(at.leaf);
+  if (at.index + 1 < node->entries.size()) return CdxPosition{at.leaf, at.index + 1};
+  // Each step to a sibling must reach greater keys; that also stops a cycle in the chain.
+  const CdxEntry last = node->entries.empty() ? CdxEntry{} : node->entries.back();
+  uint32_t offset = node->right;
+  while (offset != kNoPage) {
+    node = &Node(offset);
+    if (!node->entries.empty()) {
+      if (!last.key.empty() &&
+          CompareEntries(node->entries.front().key, node->entries.front().record, last.key,
+                         last.record) <= 0) {
+        throw CdxCorruption(pager_->name(), offset, "sibling chain out of key order");
+      }
+      return CdxPosition{offset, 0};
+    }
+    if (node->right == offset) break;
+    offset = node->right;
+  }
+  return {};
+}
+
+CdxPosition CdxTree::Previous(CdxPosition at) {
+  if (!at.valid()) return {};
+  const CdxNode* node = &Node(at.leaf);
+  if (at.index > 0) return CdxPosition{at.leaf, at.index - 1};
+  const CdxEntry first = node->entries.empty() ? CdxEntry{} : node->entries.front();
+  uint32_t offset = node->left;
+  while (offset != kNoPage) {
+    node = &Node(offset);
+    if (!node->entries.empty()) {
+      if (!first.key.empty() &&
+          CompareEntries(node->entries.back().key, node->entries.back().record, first.key,
+                         first.record) >= 0) {
+        throw CdxCorruption(pager_->name(), offset, "sibling chain out of key order");
+      }
+      return CdxPosition{offset, node->entries.size() - 1};
+    }
+    if (node->left == offset) break;
+    offset = node->left;
+  }
+  return {};
+}
+
+CdxPosition CdxTree::LowerBound(std::string_view key, uint32_t record) {
+  CdxPosition at = Descend(key, record, Bound::kEntry, nullptr);
+  if (at.index < Node(at.leaf).entries.size()) return at;
+  return Next(CdxPosition{at.leaf, at.index - (at.index > 0 ? 1 : 0)});
+}
+
+CdxPosition CdxTree::PrefixBound(std::string_view key, bool after) {
+  CdxPosition at = Descend(key, 0, after ? Bound::kPrefixAbove : Bound::kPrefixAtLeast, nullptr);
+  const size_t size = Node(at.leaf).entries.size();
+  if (at.index < size) return at;
+  if (size == 0) return {};
+  return Next(CdxPosition{at.leaf, size - 1});
+}
+
+bool CdxTree::Insert(const std::string& key, uint32_t record) {
+  if (key.size() != format_.key_length) {
+    throw RuntimeError("Key length does not match the tag", kCdxSubsystem,
+                       std::to_string(key.size()));
+  }
+  std::vector<PathStep> path;
+  const CdxPosition at = Descend(key, record, Bound::kEntry, &path);
+  CdxNode node = Node(at.leaf);
+  if (at.index < node.entries.size() && node.entries[at.index].record == record &&
+      node.entries[at.index].key == key) {
+    return false;
+  }
+  node.entries.insert(node.entries.begin() + static_cast<ptrdiff_t>(at.index),
+                      CdxEntry{key, record, 0});
+  Store(path, at.leaf, std::move(node), false);
+  return true;
+}
+
+bool CdxTree::Remove(const std::string& key, uint32_t record) {
+  std::vector<PathStep> path;
+  const CdxPosition at = Descend(key, record, Bound::kEntry, &path);
+  CdxNode node = Node(at.leaf);
+  if (at.index >= node.entries.size() || node.entries[at.index].record != record ||
+      node.entries[at.index].key != key) {
+    return false;
+  }
+  node.entries.erase(node.entries.begin() + static_cast<ptrdiff_t>(at.index));
+  Store(path, at.leaf, std::move(node), true);
+  return true;
+}
+
+void CdxTree::Write(uint32_t offset, const CdxNode& node) {
+  CdxPage page;
+  if (!EncodeNode(node, format_, page)) {
+    throw RuntimeError("Index node overflow", kCdxSubsystem, std::to_string(offset));
+  }
+  pager_->Write(offset, page);
+  cache_[offset] = node;
+}
+
+void CdxTree::Relink(uint32_t offset, bool set_left, uint32_t value) {
+  if (offset == kNoPage) return;
+  CdxNode node = Node(offset);
+  (set_left ? node.left : node.right) = value;
+  Write(offset, node);
+}
+
+void CdxTree::ChangeRoot(uint32_t root) {
+  root_ = root;
+  pager_->WriteRoot(header_offset_, root);
+}
+
+// Moves the first part of an overfull node into a new page linked in on its left; the node
+// keeps its offset and the rest. Answers the new page's offset.
+uint32_t CdxTree::SplitOff(uint32_t offset, CdxNode& node) {
+  const std::span<const CdxEntry> all(node.entries);
+  const bool leaf = node.leaf();
+  size_t cut = all.size() / 2;
+  while (cut > 1 && !NodeFits(all.first(cut), leaf, format_)) --cut;
+  while (cut + 1 < all.size() && !NodeFits(all.subspan(cut), leaf, format_)) ++cut;
+  CdxNode left;
+  left.attributes = node.attributes;
+  left.left = node.left;
+  left.right = offset;
+  left.entries.assign(node.entries.begin(), node.entries.begin() + static_cast<ptrdiff_t>(cut));
+  node.entries.erase(node.entries.begin(), node.entries.begin() + static_cast<ptrdiff_t>(cut));
+  const uint32_t left_offset = pager_->Allocate();
+  node.left = left_offset;
+  Relink(left.left, false, left_offset);
+  Write(left_offset, left);
+  Write(offset, node);
+  return left_offset;
+}
+
+// After a removal: folds the left sibling (same parent) into the node when both fit in one
+// page. The left page goes to the free list.
+bool CdxTree::MergeWithLeft(const PathStep& parent, uint32_t offset, CdxNode& node) {
+  if (parent.index == 0) return false;
+  const uint32_t left_offset = Node(parent.offset).entries[parent.index - 1].child;
+  const CdxNode& left = Node(left_offset);
+  std::vector<CdxEntry> merged = left.entries;
+  merged.insert(merged.end(), node.entries.begin(), node.entries.end());
+  if (!NodeFits(merged, node.leaf(), format_)) return false;
+  node.entries = std::move(merged);
+  node.left = left.left;
+  Relink(node.left, false, offset);
+  cache_.erase(left_offset);
+  pager_->Release(left_offset);
+  return true;
+}
+
+// Writes a changed node and carries the change up the path: splits add an entry to the
+// parent, emptied nodes leave it, and a changed last key updates the parent's entry.
+void CdxTree::Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, bool shrinking) {
+  while (true) {
+    const bool is_root = path.empty();
+    const PathStep parent = is_root ? PathStep{kNoPage, 0} : path.back();
+    size_t replace_from = parent.index;
+    size_t replace_count = 1;
+    std::vector<CdxEntry> up;
+    if (node.entries.empty() && !is_root) {
+      Relink(node.left, false, node.right);
+      Relink(node.right, true, node.left);
+      cache_.erase(offset);
+      pager_->Release(offset);
+    } else if (is_root && !node.leaf() && node.entries.size() == 1) {
+      // A root with one child hands the root over to it.
+      const uint32_t child = node.entries.front().child;
+      CdxNode child_node = Node(child);
+      child_node.set_root(true);
+      Write(child, child_node);
+      cache_.erase(offset);
+      pager_->Release(offset);
+      ChangeRoot(child);
+      return;
+    } else if (is_root && node.entries.empty()) {
+      node.attributes = kAttributeRoot | kAttributeLeaf;
+      Write(offset, node);
+      return;
+    } else if (NodeFits(node.entries, node.leaf(), format_)) {
+      if (shrinking && !is_root && MergeWithLeft(parent, offset, node)) {
+        replace_from = parent.index - 1;
+        replace_count = 2;
+      }
+      Write(offset, node);
+      up.push_back(UpEntry(node, offset));
+    } else {
+      node.set_root(false);
+      const uint32_t left_offset = SplitOff(offset, node);
+      up.push_back(UpEntry(Node(left_offset), left_offset));
+      up.push_back(UpEntry(node, offset));
+    }
+    if (is_root) {
+      if (up.size() == 2) {
+        CdxNode root;
+        root.attributes = kAttributeRoot;
+        root.entries = std::move(up);
+        const uint32_t root_offset = pager_->Allocate();
+        Write(root_offset, root);
+        ChangeRoot(root_offset);
+      }
+      return;
+    }
+    path.pop_back();
+    CdxNode parent_node = Node(parent.offset);
+    if (up.size() == 1 && replace_count == 1 &&
+        SameEntry(parent_node.entries[parent.index], up.front())) {
+      return;  // the parent still describes this child
+    }
+    auto first = parent_node.entries.begin() + static_cast<ptrdiff_t>(replace_from);
+    first = parent_node.entries.erase(first, first + static_cast<ptrdiff_t>(replace_count));
+    parent_node.entries.insert(first, up.begin(), up.end());
+    offset = parent.offset;
+    node = std::move(parent_node);
+  }
+}
+
+}  // namespace morvento::xbase

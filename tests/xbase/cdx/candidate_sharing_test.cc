@@ -1,0 +1,110 @@
+// Two processes give two records the same new key of a candidate tag at the same time. The
+// first holds the index write lock from its check until its key is in, so the second, which
+// comes while the first is half-way through its write, waits for the index and then finds the
+// key taken: one write goes through, the other is refused, and the tag holds the key once.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "common/child_process.h"
+#include "common/temp_dir.h"
+#include "xbase/area/area_index.h"
+#include "xbase/area/work_areas.h"
+#include "xbase/candidate_table_helper.h"
+
+namespace morvento::xbase {
+namespace {
+
+// Stops a write after every observer registered before it (the index) has seen BeforeWrite.
+class StopBeforeWrite final : public RecordObserver {
+ public:
+  explicit StopBeforeWrite(const testing::HoldingChild::Hold& hold) : hold_(hold) {}
+  void BeforeWrite(std::uint32_t, std::span<const std::uint8_t>,
+                   std::span<const std::uint8_t>) override {
+    hold_();
+  }
+  void AfterWrite(std::uint32_t, std::span<const std::uint8_t>) override {}
+  void AfterRebuild() override {}
+
+ private:
+  const testing::HoldingChild::Hold& hold_;
+};
+
+// Whether some process waits for a lock on the file (a "->" line of /proc/locks).
+bool SomeoneWaitsOn(const std::string& path) {
+  struct stat st = {};
+  std::ifstream list("/proc/locks");
+  if (!list || ::stat(path.c_str(), &st) != 0) return false;
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  std::string line;
+  while (std::getline(list, line)) {
+    if (line.find(" -> ") != std::string::npos && line.find(inode) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Gives `record` the CODE `code` through a work area of its own; true when the write went
+// through, false when it was refused for the candidate tag.
+bool WriteCode(const TableContext& context, const std::string& path, std::uint32_t record,
+               const char* code, RecordObserver* stop = nullptr) {
+  WorkAreas areas(context);
+  WorkArea& area = *areas.Use(path, {}, ShareMode::kShared);
+  if (stop != nullptr) area.table().AddObserver(stop);
+  area.GoTo(record);
+  if (!area.RLock()) throw std::runtime_error("record lock refused");
+  area.FieldPut("CODE", Value(code));
+  try {
+    area.Unlock();
+  } catch (const RuntimeError& error) {
+    if (std::string(error.what()).find("candidate") == std::string::npos) throw;
+    return false;
+  }
+  if (stop != nullptr) area.table().RemoveObserver(stop);
+  return true;
+}
+
+TEST(CandidateSharingTest, OfTwoProcessesGivingTheSameKeyOnlyTheFirstSucceeds) {
+  testing::TempDir dir;
+  platform::PosixFileSystem fs;
+  platform::FixedClock clock{{2024, 3, 15, 10, 30, 0}};
+  const TableContext context{fs, clock};
+  const std::string path = dir.File("Codes.dbf");
+  const std::string index_path = testing::MakeCandidateTable(context, path);
+
+  testing::HoldingChild first([&](const testing::HoldingChild::Hold& hold) {
+    StopBeforeWrite stop(hold);
+    return WriteCode(context, path, 1, "X99", &stop);
+  });
+  ASSERT_TRUE(first.held()) << "the first writer did not reach its write";
+  const pid_t second = testing::SpawnChild([&] { return !WriteCode(context, path, 2, "X99"); });
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!SomeoneWaitsOn(index_path) && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(SomeoneWaitsOn(index_path)) << "the second writer did not wait for the index";
+  EXPECT_TRUE(first.Release()) << "the first write was refused";
+  EXPECT_TRUE(testing::ChildSucceeded(second)) << "the second write went through";
+
+  WorkAreas areas(context);
+  WorkArea& area = *areas.Use(path, {}, ShareMode::kShared);
+  area.GoTo(1);
+  EXPECT_EQ(area.FieldGet("CODE").text(), "X99");
+  area.GoTo(2);
+  EXPECT_EQ(area.FieldGet("CODE").text(), "B20");
+  ASSERT_TRUE(area.OrdSetFocus("CODE"));
+  std::vector<std::uint32_t> order;
+  for (area.GoTop(); !area.Eof(); area.Skip()) order.push_back(area.RecNo());
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{2, 3, 4, 5, 1}));
+  EXPECT_TRUE(area.indexes().front()->Verify("CODE").empty());
+}
+
+}  // namespace
+}  // namespace morvento::xbase
