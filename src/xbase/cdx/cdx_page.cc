@@ -42,13 +42,48 @@ struct Compression {
   size_t trail;
 };
 
+// Number of bytes at the end of `key` equal to `pad`, and of leading bytes `a` and `b` share.
+// Both run on every key of a leaf each time it is packed, so they compare eight bytes at a
+// time.
+size_t TrailingPad(std::string_view key, char pad) {
+  const uint64_t pads = uint64_t{static_cast<uint8_t>(pad)} * 0x0101010101010101u;
+  size_t end = key.size();
+  while (end >= 8) {
+    uint64_t word;
+    std::memcpy(&word, key.data() + end - 8, 8);
+    if (const uint64_t differ = word ^ pads; differ != 0) {
+      // Little- or big-endian, the last byte of the key is the highest or lowest byte.
+      const int same = std::endian::native == std::endian::little ? std::countl_zero(differ) / 8
+                                                                  : std::countr_zero(differ) / 8;
+      return key.size() - end + static_cast<size_t>(same);
+    }
+    end -= 8;
+  }
+  while (end > 0 && key[end - 1] == pad) --end;
+  return key.size() - end;
+}
+
+size_t CommonPrefix(std::string_view a, std::string_view b) {
+  const size_t limit = std::min(a.size(), b.size());
+  size_t i = 0;
+  for (; i + 8 <= limit; i += 8) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (const uint64_t differ = x ^ y; differ != 0) {
+      const int same = std::endian::native == std::endian::little ? std::countr_zero(differ) / 8
+                                                                  : std::countl_zero(differ) / 8;
+      return i + static_cast<size_t>(same);
+    }
+  }
+  while (i < limit && a[i] == b[i]) ++i;
+  return i;
+}
+
 Compression Compress(std::string_view key, std::string_view previous_stored, char pad) {
-  size_t trail = 0;
-  while (trail < key.size() && key[key.size() - 1 - trail] == pad) ++trail;
-  size_t dup = 0;
-  const size_t limit = std::min(previous_stored.size(), key.size() - trail);
-  while (dup < limit && key[dup] == previous_stored[dup]) ++dup;
-  return {dup, trail};
+  const size_t trail = TrailingPad(key, pad);
+  return {CommonPrefix(key.substr(0, key.size() - trail), previous_stored), trail};
 }
 
 // Walks the keys of a leaf in order with what each one stores.
@@ -66,16 +101,30 @@ class LeafCompressor {
   std::string_view previous_stored_;
 };
 
-size_t LeafBytes(std::span<const CdxEntry> entries, const CdxKeyFormat& format) {
+uint32_t MaxRecord(std::span<const CdxEntry> entries) {
   uint32_t max_record = 0;
-  size_t key_bytes = 0;
+  for (const CdxEntry& e : entries) max_record = std::max(max_record, e.record);
+  return max_record;
+}
+
+// Whether the entries of `first` followed by those of `second` fit in one leaf, compressed as
+// EncodeLeaf would store them. Stops as soon as the bytes counted so far overflow the leaf:
+// the entry size only grows with more record numbers, so the count is a lower bound.
+bool LeafFits(std::span<const CdxEntry> first, std::span<const CdxEntry> second,
+              const CdxKeyFormat& format) {
+  const size_t entry_bytes =
+      BitsFor(std::max(MaxRecord(first), MaxRecord(second)), format.key_length).entry_bytes;
+  if ((first.size() + second.size()) * entry_bytes > kLeafArea) return false;
+  size_t used = (first.size() + second.size()) * entry_bytes;
   LeafCompressor compressor(format.pad);
-  for (const CdxEntry& e : entries) {
-    max_record = std::max(max_record, e.record);
-    const Compression c = compressor.Next(e.key);
-    key_bytes += format.key_length - c.dup - c.trail;
+  for (const std::span<const CdxEntry> part : {first, second}) {
+    for (const CdxEntry& e : part) {
+      const Compression c = compressor.Next(e.key);
+      used += format.key_length - c.dup - c.trail;
+      if (used > kLeafArea) return false;
+    }
   }
-  return entries.size() * BitsFor(max_record, format.key_length).entry_bytes + key_bytes;
+  return true;
 }
 
 void DecodeInterior(const uint8_t* p, CdxNode& node, size_t count, const CdxKeyFormat& format,
@@ -150,16 +199,19 @@ void DecodeLeaf(const uint8_t* p, CdxNode& node, size_t count, const CdxKeyForma
   }
 }
 
-void EncodeLeaf(const CdxNode& node, const CdxKeyFormat& format, uint8_t* p) {
-  uint32_t max_record = 0;
-  for (const CdxEntry& e : node.entries) max_record = std::max(max_record, e.record);
-  const LeafBits bits = BitsFor(max_record, format.key_length);
+// Packs the leaf in one pass; false (the page half written) when its keys overrun the
+// entries, that is when the node does not fit in one page.
+bool EncodeLeaf(const CdxNode& node, const CdxKeyFormat& format, uint8_t* p) {
+  const LeafBits bits = BitsFor(MaxRecord(node.entries), format.key_length);
+  if (node.entries.size() * bits.entry_bytes > kLeafArea) return false;
   uint8_t* entry = p + kLeafHeaderSize;
+  uint8_t* const entries_end = entry + node.entries.size() * bits.entry_bytes;
   uint8_t* cursor = p + kPageSize;
   LeafCompressor compressor(format.pad);
   for (const CdxEntry& e : node.entries) {
     const Compression c = compressor.Next(e.key);
     const size_t fresh = format.key_length - c.dup - c.trail;
+    if (static_cast<size_t>(cursor - entries_end) < fresh) return false;
     cursor -= fresh;
     std::memcpy(cursor, e.key.data() + c.dup, fresh);
     const uint64_t v = e.record | uint64_t{c.dup} << bits.record_bits |
@@ -174,6 +226,7 @@ void EncodeLeaf(const CdxNode& node, const CdxKeyFormat& format, uint8_t* p) {
   p[kLeafDupBits] = static_cast<uint8_t>(bits.count_bits);
   p[kLeafTrailBits] = static_cast<uint8_t>(bits.count_bits);
   p[kLeafEntryBytes] = static_cast<uint8_t>(bits.entry_bytes);
+  return true;
 }
 
 void EncodeInterior(const CdxNode& node, const CdxKeyFormat& format, uint8_t* p) {
@@ -217,23 +270,26 @@ CdxNode DecodeNode(std::span<const uint8_t> page, const CdxKeyFormat& format,
 }
 
 bool NodeFits(std::span<const CdxEntry> entries, bool leaf, const CdxKeyFormat& format) {
-  if (leaf) return LeafBytes(entries, format) <= kLeafArea;
-  return entries.size() <= InteriorCapacity(format.key_length);
+  return NodesFitTogether(entries, {}, leaf, format);
+}
+
+bool NodesFitTogether(std::span<const CdxEntry> first, std::span<const CdxEntry> second, bool leaf,
+                      const CdxKeyFormat& format) {
+  if (leaf) return LeafFits(first, second, format);
+  return first.size() + second.size() <= InteriorCapacity(format.key_length);
 }
 
 bool EncodeNode(const CdxNode& node, const CdxKeyFormat& format, std::span<uint8_t> page) {
-  if (page.size() < kPageSize || !NodeFits(node.entries, node.leaf(), format)) return false;
+  if (page.size() < kPageSize) return false;
+  if (!node.leaf() && node.entries.size() > InteriorCapacity(format.key_length)) return false;
   uint8_t* p = page.data();
   std::memset(p, 0, kPageSize);
   PutU16(p + kNodeAttributes, node.attributes);
   PutU16(p + kNodeCount, static_cast<uint16_t>(node.entries.size()));
   PutU32(p + kNodeLeft, node.left);
   PutU32(p + kNodeRight, node.right);
-  if (node.leaf()) {
-    EncodeLeaf(node, format, p);
-  } else {
-    EncodeInterior(node, format, p);
-  }
+  if (node.leaf()) return EncodeLeaf(node, format, p);
+  EncodeInterior(node, format, p);
   return true;
 }
 

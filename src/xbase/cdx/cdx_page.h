@@ -49,11 +49,16 @@ struct CdxNode {
 CdxNode DecodeNode(std::span<const uint8_t> page, const CdxKeyFormat& format,
                    const std::string& file, uint32_t offset);
 
-// Writes the node into a 512-byte page; false when its entries do not fit in one page.
+// Writes the node into a 512-byte page; false (the page's bytes then undefined) when its
+// entries do not fit in one page.
 bool EncodeNode(const CdxNode& node, const CdxKeyFormat& format, std::span<uint8_t> page);
 
-// Whether entries [first, last) fit in one node of the given kind.
+// Whether the entries fit in one node of the given kind.
 bool NodeFits(std::span<const CdxEntry> entries, bool leaf, const CdxKeyFormat& format);
+// Whether the entries of `first` followed by those of `second` fit in one node (a merge of two
+// siblings, checked without building it).
+bool NodesFitTogether(std::span<const CdxEntry> first, std::span<const CdxEntry> second, bool leaf,
+                      const CdxKeyFormat& format);
 
 // Number of entries an interior node holds for this key length.
 size_t InteriorCapacity(uint16_t key_length);

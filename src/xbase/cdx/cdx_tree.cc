@@ -1,5 +1,8 @@
 #include "xbase/cdx/cdx_tree.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "xbase/cdx/cdx_error.h"
 
 namespace morvento::xbase {
@@ -36,6 +39,17 @@ const CdxNode& CdxTree::Node(uint32_t offset) {
   return cache_.emplace(offset, DecodeNode(page, format_, pager_->name(), offset)).first->second;
 }
 
+CdxNode CdxTree::TakeNode(uint32_t offset) {
+  if (auto it = cache_.find(offset); it != cache_.end()) {
+    CdxNode node = std::move(it->second);
+    cache_.erase(it);
+    return node;
+  }
+  CdxPage page;
+  pager_->Read(offset, page);
+  return DecodeNode(page, format_, pager_->name(), offset);
+}
+
 bool CdxTree::Before(const CdxEntry& entry, std::string_view key, uint32_t record,
                      Bound bound) const {
   if (bound == Bound::kEntry) return CompareEntries(entry.key, entry.record, key, record) < 0;
@@ -48,8 +62,11 @@ CdxPosition CdxTree::Descend(std::string_view key, uint32_t record, Bound bound,
   uint32_t offset = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     const CdxNode& node = Node(offset);
-    size_t i = 0;
-    while (i < node.entries.size() && Before(node.entries[i], key, record, bound)) ++i;
+    // Entries ascend (invariant 1), so the first one not before the target is found by halving.
+    const auto not_before = std::partition_point(
+        node.entries.begin(), node.entries.end(),
+        [&](const CdxEntry& entry) { return Before(entry, key, record, bound); });
+    size_t i = static_cast<size_t>(not_before - node.entries.begin());
     if (node.leaf()) return CdxPosition{offset, i};
     if (i == node.entries.size()) --i;  // beyond every key: the last child takes it
     if (path) path->push_back(PathStep{offset, i});
@@ -140,11 +157,12 @@ bool CdxTree::Insert(const std::string& key, uint32_t record) {
   }
   std::vector<PathStep> path;
   const CdxPosition at = Descend(key, record, Bound::kEntry, &path);
-  CdxNode node = Node(at.leaf);
-  if (at.index < node.entries.size() && node.entries[at.index].record == record &&
-      node.entries[at.index].key == key) {
+  const CdxNode& found = Node(at.leaf);
+  if (at.index < found.entries.size() && found.entries[at.index].record == record &&
+      found.entries[at.index].key == key) {
     return false;
   }
+  CdxNode node = TakeNode(at.leaf);
   node.entries.insert(node.entries.begin() + static_cast<ptrdiff_t>(at.index),
                       CdxEntry{key, record, 0});
   Store(path, at.leaf, std::move(node), false);
@@ -154,30 +172,35 @@ bool CdxTree::Insert(const std::string& key, uint32_t record) {
 bool CdxTree::Remove(const std::string& key, uint32_t record) {
   std::vector<PathStep> path;
   const CdxPosition at = Descend(key, record, Bound::kEntry, &path);
-  CdxNode node = Node(at.leaf);
-  if (at.index >= node.entries.size() || node.entries[at.index].record != record ||
-      node.entries[at.index].key != key) {
+  const CdxNode& found = Node(at.leaf);
+  if (at.index >= found.entries.size() || found.entries[at.index].record != record ||
+      found.entries[at.index].key != key) {
     return false;
   }
+  CdxNode node = TakeNode(at.leaf);
   node.entries.erase(node.entries.begin() + static_cast<ptrdiff_t>(at.index));
   Store(path, at.leaf, std::move(node), true);
   return true;
 }
 
-void CdxTree::Write(uint32_t offset, const CdxNode& node) {
+void CdxTree::Write(uint32_t offset, CdxNode node) {
   CdxPage page;
   if (!EncodeNode(node, format_, page)) {
     throw RuntimeError("Index node overflow", kCdxSubsystem, std::to_string(offset));
   }
+  WritePage(offset, page, std::move(node));
+}
+
+void CdxTree::WritePage(uint32_t offset, const CdxPage& page, CdxNode node) {
   pager_->Write(offset, page);
-  cache_[offset] = node;
+  cache_.insert_or_assign(offset, std::move(node));
 }
 
 void CdxTree::Relink(uint32_t offset, bool set_left, uint32_t value) {
   if (offset == kNoPage) return;
-  CdxNode node = Node(offset);
+  CdxNode node = TakeNode(offset);
   (set_left ? node.left : node.right) = value;
-  Write(offset, node);
+  Write(offset, std::move(node));
 }
 
 void CdxTree::ChangeRoot(uint32_t root) {
@@ -186,8 +209,9 @@ void CdxTree::ChangeRoot(uint32_t root) {
 }
 
 // Moves the first part of an overfull node into a new page linked in on its left; the node
-// keeps its offset and the rest. Answers the new page's offset.
-uint32_t CdxTree::SplitOff(uint32_t offset, CdxNode& node) {
+// keeps its offset and the rest. Adds the entries that describe the two pages, left first, to
+// `up`.
+void CdxTree::SplitOff(uint32_t offset, CdxNode node, std::vector<CdxEntry>& up) {
   const std::span<const CdxEntry> all(node.entries);
   const bool leaf = node.leaf();
   size_t cut = all.size() / 2;
@@ -197,14 +221,16 @@ uint32_t CdxTree::SplitOff(uint32_t offset, CdxNode& node) {
   left.attributes = node.attributes;
   left.left = node.left;
   left.right = offset;
-  left.entries.assign(node.entries.begin(), node.entries.begin() + static_cast<ptrdiff_t>(cut));
+  left.entries.assign(std::make_move_iterator(node.entries.begin()),
+                      std::make_move_iterator(node.entries.begin() + static_cast<ptrdiff_t>(cut)));
   node.entries.erase(node.entries.begin(), node.entries.begin() + static_cast<ptrdiff_t>(cut));
   const uint32_t left_offset = pager_->Allocate();
   node.left = left_offset;
   Relink(left.left, false, left_offset);
-  Write(left_offset, left);
-  Write(offset, node);
-  return left_offset;
+  up.push_back(UpEntry(left, left_offset));
+  up.push_back(UpEntry(node, offset));
+  Write(left_offset, std::move(left));
+  Write(offset, std::move(node));
 }
 
 // After a removal: folds the left sibling (same parent) into the node when both fit in one
@@ -212,14 +238,15 @@ uint32_t CdxTree::SplitOff(uint32_t offset, CdxNode& node) {
 bool CdxTree::MergeWithLeft(const PathStep& parent, uint32_t offset, CdxNode& node) {
   if (parent.index == 0) return false;
   const uint32_t left_offset = Node(parent.offset).entries[parent.index - 1].child;
-  const CdxNode& left = Node(left_offset);
-  std::vector<CdxEntry> merged = left.entries;
-  merged.insert(merged.end(), node.entries.begin(), node.entries.end());
-  if (!NodeFits(merged, node.leaf(), format_)) return false;
-  node.entries = std::move(merged);
+  if (!NodesFitTogether(Node(left_offset).entries, node.entries, node.leaf(), format_)) {
+    return false;
+  }
+  CdxNode left = TakeNode(left_offset);
+  left.entries.insert(left.entries.end(), std::make_move_iterator(node.entries.begin()),
+                      std::make_move_iterator(node.entries.end()));
+  node.entries = std::move(left.entries);
   node.left = left.left;
   Relink(node.left, false, offset);
-  cache_.erase(left_offset);
   pager_->Release(left_offset);
   return true;
 }
@@ -241,29 +268,30 @@ void CdxTree::Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, 
     } else if (is_root && !node.leaf() && node.entries.size() == 1) {
       // A root with one child hands the root over to it.
       const uint32_t child = node.entries.front().child;
-      CdxNode child_node = Node(child);
+      CdxNode child_node = TakeNode(child);
       child_node.set_root(true);
-      Write(child, child_node);
+      Write(child, std::move(child_node));
       cache_.erase(offset);
       pager_->Release(offset);
       ChangeRoot(child);
       return;
     } else if (is_root && node.entries.empty()) {
       node.attributes = kAttributeRoot | kAttributeLeaf;
-      Write(offset, node);
+      Write(offset, std::move(node));
       return;
-    } else if (NodeFits(node.entries, node.leaf(), format_)) {
+    } else if (CdxPage page; EncodeNode(node, format_, page)) {
+      // Packed once: the page that proves the node fits is the page written, unless the node
+      // absorbs its left sibling first.
       if (shrinking && !is_root && MergeWithLeft(parent, offset, node)) {
         replace_from = parent.index - 1;
         replace_count = 2;
+        EncodeNode(node, format_, page);  // fits: MergeWithLeft checked it
       }
-      Write(offset, node);
       up.push_back(UpEntry(node, offset));
+      WritePage(offset, page, std::move(node));
     } else {
       node.set_root(false);
-      const uint32_t left_offset = SplitOff(offset, node);
-      up.push_back(UpEntry(Node(left_offset), left_offset));
-      up.push_back(UpEntry(node, offset));
+      SplitOff(offset, std::move(node), up);
     }
     if (is_root) {
       if (up.size() == 2) {
@@ -277,14 +305,15 @@ void CdxTree::Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, 
       return;
     }
     path.pop_back();
-    CdxNode parent_node = Node(parent.offset);
     if (up.size() == 1 && replace_count == 1 &&
-        SameEntry(parent_node.entries[parent.index], up.front())) {
+        SameEntry(Node(parent.offset).entries[parent.index], up.front())) {
       return;  // the parent still describes this child
     }
+    CdxNode parent_node = TakeNode(parent.offset);
     auto first = parent_node.entries.begin() + static_cast<ptrdiff_t>(replace_from);
     first = parent_node.entries.erase(first, first + static_cast<ptrdiff_t>(replace_count));
-    parent_node.entries.insert(first, up.begin(), up.end());
+    parent_node.entries.insert(first, std::make_move_iterator(up.begin()),
+                               std::make_move_iterator(up.end()));
     offset = parent.offset;
     node = std::move(parent_node);
   }

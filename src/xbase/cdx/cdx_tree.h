@@ -8,7 +8,9 @@
 //  4. only the root carries the root attribute; other attribute bits stay as found.
 //
 // Decoded nodes are cached by offset. The cache is valid only while the index is unchanged:
-// the owner (CdxIndex) drops it whenever the change counter moved under another process.
+// the owner (CdxIndex) drops it whenever the change counter moved under another process. A
+// change takes its nodes out of the cache and puts each back as it is written, so the cache
+// never holds a node the file does not.
 #ifndef MORVENTO_XBASE_CDX_CDX_TREE_H_
 #define MORVENTO_XBASE_CDX_CDX_TREE_H_
 
@@ -76,11 +78,17 @@ class CdxTree {
   CdxPosition Edge(bool last);
   bool Before(const CdxEntry& entry, std::string_view key, uint32_t record, Bound bound) const;
 
+  // The node at offset, taken out of the cache to be changed and written back: should the
+  // change fail half-way, the next Node() reads the page from the file again.
+  CdxNode TakeNode(uint32_t offset);
   void Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, bool shrinking);
-  void Write(uint32_t offset, const CdxNode& node);
+  // Write packs the node (RuntimeError when it overflows a page); WritePage writes a page the
+  // node was already packed into. Both leave the node in the cache.
+  void Write(uint32_t offset, CdxNode node);
+  void WritePage(uint32_t offset, const CdxPage& page, CdxNode node);
   void Relink(uint32_t offset, bool set_left, uint32_t value);
   void ChangeRoot(uint32_t root);
-  uint32_t SplitOff(uint32_t offset, CdxNode& node);
+  void SplitOff(uint32_t offset, CdxNode node, std::vector<CdxEntry>& up);
   bool MergeWithLeft(const PathStep& parent, uint32_t offset, CdxNode& node);
 
   CdxPager* pager_;

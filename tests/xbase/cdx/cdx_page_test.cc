@@ -1,6 +1,10 @@
 // The node codec: a leaf written by the other program decodes to the right keys and encodes
 // back to the same bytes; damaged nodes give a corruption error naming the page.
+#include <algorithm>
+#include <bit>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +182,95 @@ TEST(CdxPageTest, DamagedNodesAreReportedWithTheirOffset) {
       EXPECT_EQ(e.offset(), 2560u);
       EXPECT_EQ(e.file(), "x.cdx");
     }
+  }
+}
+
+// What one leaf of these entries takes, counted byte by byte: the entry size the largest
+// record number needs, and per key the bytes neither shared with the previous key's stored
+// bytes nor trailing pad.
+size_t LeafBytesByHand(const std::vector<CdxEntry>& entries, const CdxKeyFormat& format) {
+  uint32_t max_record = 0;
+  size_t key_bytes = 0;
+  std::string previous_stored;
+  for (const CdxEntry& e : entries) {
+    max_record = std::max(max_record, e.record);
+    size_t trail = 0;
+    while (trail < e.key.size() && e.key[e.key.size() - 1 - trail] == format.pad) ++trail;
+    size_t dup = 0;
+    while (dup < previous_stored.size() && dup + trail < e.key.size() &&
+           e.key[dup] == previous_stored[dup]) {
+      ++dup;
+    }
+    key_bytes += e.key.size() - dup - trail;
+    previous_stored = e.key.substr(0, e.key.size() - trail);
+  }
+  const unsigned count_bits = std::bit_width(format.key_length);
+  const size_t entry_bytes = (std::bit_width(max_record) + 2 * count_bits + 7) / 8;
+  return entries.size() * std::max<size_t>(entry_bytes, 1) + key_bytes;
+}
+
+// Leaves grown one key at a time until they overflow: the packed size, the fit checks (whole
+// and split in two anywhere) and the encoder's refusal agree with the count by hand at every
+// size, and every page that is written reads back.
+TEST(CdxPageTest, LeafFitsExactlyAsPacked) {
+  struct Case {
+    const char* name;
+    CdxKeyFormat format;
+    std::function<std::string(uint32_t)> key;
+  };
+  const auto text = [](uint16_t length, std::string body) {
+    body.resize(length, ' ');
+    return body;
+  };
+  const Case cases[] = {
+      {"names with shared prefixes and long pads",
+       {30, cdx::kCharacterPad},
+       [&](uint32_t i) { return text(30, "CUSTOMER " + std::to_string(1000 + i * 7 % 900)); }},
+      {"keys differing past the eighth byte",
+       {20, cdx::kCharacterPad},
+       [&](uint32_t i) {
+         return text(20, "ABCDEFGHIJ\xE1" + std::string(i % 5, '\xF1') + std::to_string(i));
+       }},
+      {"nine-byte keys, some all pad",
+       {9, cdx::kCharacterPad},
+       [&](uint32_t i) {
+         return i % 4 == 0 ? text(9, "") : text(9, "00 !& " + std::to_string(i));
+       }},
+      {"binary keys ending in zero bytes",
+       {8, cdx::kBinaryPad},
+       [](uint32_t i) { return EncodeDoubleKey(i * 0.25); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CdxEntry> entries;
+    for (uint32_t i = 1;; ++i) {
+      entries.push_back({c.key(i), i * 977, 0});
+      std::sort(entries.begin(), entries.end(), [](const CdxEntry& a, const CdxEntry& b) {
+        return CompareEntries(a.key, a.record, b.key, b.record) < 0;
+      });
+      const size_t bytes = LeafBytesByHand(entries, c.format);
+      const bool fits = bytes <= cdx::kLeafArea;
+      CdxNode node;
+      node.attributes = cdx::kAttributeLeaf;
+      node.entries = entries;
+      CdxPage page{};
+      ASSERT_EQ(EncodeNode(node, c.format, page), fits) << entries.size() << " keys";
+      ASSERT_EQ(NodeFits(entries, true, c.format), fits) << entries.size() << " keys";
+      for (size_t cut = 0; cut <= entries.size(); cut += 3) {
+        const std::span<const CdxEntry> all(entries);
+        ASSERT_EQ(NodesFitTogether(all.first(cut), all.subspan(cut), true, c.format), fits)
+            << entries.size() << " keys cut at " << cut;
+      }
+      if (!fits) break;
+      EXPECT_EQ(cdx::GetU16(page.data() + cdx::kLeafFree), cdx::kLeafArea - bytes);
+      const CdxNode back = DecodeNode(page, c.format, "t.cdx", 1024);
+      ASSERT_EQ(back.entries.size(), entries.size());
+      for (size_t i = 0; i < entries.size(); ++i) {
+        ASSERT_EQ(back.entries[i].key, entries[i].key) << i;
+        ASSERT_EQ(back.entries[i].record, entries[i].record) << i;
+      }
+    }
+    EXPECT_GT(entries.size(), 2u);
   }
 }
 
