@@ -201,7 +201,7 @@ std::vector<LockCase> Cases() {
          return table != nullptr;
        },
        {{kOpenModeByte, 1, Held::kWrite}}},
-      {"header lock during an append",
+      {"header lock and the new record's lock during an append, before the write",
        false,
        [](const Files& f, const Hold& hold) {
          auto table = f.OpenTable(ShareMode::kShared);
@@ -211,7 +211,7 @@ std::vector<LockCase> Cases() {
          table->RemoveObserver(&observer);
          return true;
        },
-       {shared_open, {kHeaderByte, 1, Held::kWrite}}},
+       {shared_open, {kHeaderByte, 1, Held::kWrite}, {kFirstRecordByte + 5, 1, Held::kWrite}}},
       {"record lock of record 3",
        false,
        [](const Files& f, const Hold& hold) {
