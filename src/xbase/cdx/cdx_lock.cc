@@ -26,8 +26,10 @@ CdxLock::CdxLock(platform::File& file, const CdxLockRequest& request) {
   if (request.kind == CdxLockKind::kRead) {
     ScopedLock writer_byte;
     if (request.reader_checks_writer) {
+      // Shared is enough to wait behind a writer, keeps such readers from excluding each
+      // other, and is what a read-only open may take.
       writer_byte =
-          Take(file, kCdxWriteLockOffset, 1, LockMode::kExclusive, request, "index writer byte");
+          Take(file, kCdxWriteLockOffset, 1, LockMode::kShared, request, "index writer byte");
     }
     first_ = Take(file, kCdxReadLockBase + request.slot, 1, LockMode::kShared, request,
                   "index reader lock");

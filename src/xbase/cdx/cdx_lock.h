@@ -15,7 +15,7 @@
 //
 // Readers that came one after another could keep the reader area busy for ever, so every
 // opener's reader of every kCdxReaderTurnsPerWriterCheck-th turn looks at the writer byte
-// first: it takes it exclusively (waiting behind a writer that holds it), takes its own
+// first: it takes it in shared mode (waiting behind a writer that holds it), takes its own
 // reader byte and lets the writer byte go again. A waiting writer thus stops each reader
 // within a few turns, and the reader area drains.
 //
