@@ -335,7 +335,8 @@ std::uint32_t DbfTable::AppendRecord(std::span<const std::uint8_t> bytes) {
   const std::uint32_t record = count + 1;
   // The new record's byte lies inside the whole-file lock: a process that holds that lock (or,
   // oddly, a lock on this record number) is waited for here, before anything is written.
-  const bool record_lock_taken = header_locked && !file_locked_;
+  const bool record_lock_needed = header_locked && !file_locked_;
+  const bool record_lock_taken = record_lock_needed && locked_records_.count(record) == 0;
   if (record_lock_taken) {
     WaitForLock(RecordLockOffset(record), 1, "lock of record " + std::to_string(record));
   }
@@ -351,7 +352,7 @@ std::uint32_t DbfTable::AppendRecord(std::span<const std::uint8_t> bytes) {
   header_.record_count = record;
   modified_ = true;
   appended = true;
-  if (record_lock_taken) locked_records_.insert(record);
+  if (record_lock_needed) locked_records_.insert(record);
   write.Completed(bytes);
   return record;
 }
