@@ -1,5 +1,7 @@
 #include "platform/file.h"
 
+#include <algorithm>
+#include <thread>
 #include <utility>
 
 #include "platform/platform_error.h"
@@ -13,6 +15,21 @@ void File::ReadExactlyAt(std::uint64_t offset, std::span<std::uint8_t> data) {
                         "truncated: wanted " + std::to_string(data.size()) + " bytes at offset " +
                             std::to_string(offset) + ", file has " + std::to_string(got));
   }
+}
+
+bool File::LockWithin(std::uint64_t offset, std::uint64_t length, LockMode mode,
+                      std::chrono::milliseconds bound) {
+  using Clock = std::chrono::steady_clock;
+  constexpr std::chrono::milliseconds kLongestPause{16};
+  const Clock::time_point deadline = Clock::now() + bound;
+  std::chrono::milliseconds pause{1};
+  while (!TryLock(offset, length, mode)) {
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return false;
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, kLongestPause);
+  }
+  return true;
 }
 
 ScopedLock::ScopedLock(File& file, std::uint64_t offset, std::uint64_t length, LockMode mode) {

@@ -8,6 +8,7 @@
 #ifndef MORVENTO_PLATFORM_FILE_H_
 #define MORVENTO_PLATFORM_FILE_H_
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -43,6 +44,12 @@ class File {
   virtual bool TryLock(std::uint64_t offset, std::uint64_t length, LockMode mode) = 0;
   // Waits until the lock is granted.
   virtual void Lock(std::uint64_t offset, std::uint64_t length, LockMode mode) = 0;
+  // Waits at most `bound` (real time) for the lock; false when it was not granted by then.
+  // Neither system has a lock call with a time limit, so this tries again and again, the
+  // pauses growing from 1 ms to 16 ms: short enough to catch a lock that another program holds
+  // for a moment, long enough not to spin.
+  bool LockWithin(std::uint64_t offset, std::uint64_t length, LockMode mode,
+                  std::chrono::milliseconds bound);
   virtual void Unlock(std::uint64_t offset, std::uint64_t length) = 0;
 
   // Reads exactly data.size() bytes; a short read raises PlatformError ("truncated").

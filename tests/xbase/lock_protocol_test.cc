@@ -201,7 +201,7 @@ std::vector<LockCase> Cases() {
          return table != nullptr;
        },
        {{kOpenModeByte, 1, Held::kWrite}}},
-      {"header lock during an append",
+      {"header lock and the new record's lock during an append, before the write",
        false,
        [](const Files& f, const Hold& hold) {
          auto table = f.OpenTable(ShareMode::kShared);
@@ -211,7 +211,7 @@ std::vector<LockCase> Cases() {
          table->RemoveObserver(&observer);
          return true;
        },
-       {shared_open, {kHeaderByte, 1, Held::kWrite}}},
+       {shared_open, {kHeaderByte, 1, Held::kWrite}, {kFirstRecordByte + 5, 1, Held::kWrite}}},
       {"record lock of record 3",
        false,
        [](const Files& f, const Hold& hold) {
@@ -259,6 +259,16 @@ std::vector<LockCase> Cases() {
          return true;
        },
        {{kIndexReaderArea, 1, Held::kRead}, {0xFFFFFFFF, 1, Held::kRead}}},
+      {"index reader of the 16th turn: the writer byte it took first is gone again",
+       true,
+       [](const Files& f, const Hold& hold) {
+         auto index = f.OpenIndex(0x0042);  // the open is the first turn
+         for (int turn = 2; turn < 16; ++turn) index->Lock(CdxLockKind::kRead);
+         auto access = index->Lock(CdxLockKind::kRead);
+         hold();
+         return true;
+       },
+       {{kIndexReaderArea + 0x0042, 1, Held::kRead}}},
       {"index writer",
        true,
        [](const Files& f, const Hold& hold) {
@@ -335,6 +345,43 @@ TEST_F(LockProtocolTest, AWriterKeptOutByAReaderHoldsTheWriterByteWhileItWaits) 
     ExpectHeld(files.index, {{kIndexWriterStart, kIndexWriterLength, Held::kWrite}});
   }
   EXPECT_TRUE(child->Release());
+}
+
+// A reader's turns 2 to 15 do not look at the writer byte; its 16th waits for it, holding
+// nothing meanwhile, and once the waiting writer lets go it holds its reader byte alone.
+TEST_F(LockProtocolTest, TheReaderOfEverySixteenthTurnWaitsBehindTheWriterByte) {
+  const Files files = MakeFiles(1);
+  platform::PosixFileSystem fs;
+  auto writer = fs.Open(files.index, platform::OpenMode::kReadWrite);
+  ASSERT_TRUE(writer->TryLock(kIndexWriterStart, 1, LockMode::kExclusive));
+  const std::string fifteen = files.index + ".fifteen";
+  testing::HoldingChild child(
+      [&](const Hold& hold) {
+        auto index = files.OpenIndex(0x0042);  // the open is the first turn
+        for (int turn = 2; turn <= 15; ++turn) index->Lock(CdxLockKind::kRead);
+        std::ofstream(fifteen) << "15";
+        auto access = index->Lock(CdxLockKind::kRead);
+        hold();
+        return true;
+      },
+      testing::HoldingChild::kDoNotWait);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::ifstream(fifteen) && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(std::ifstream(fifteen)) << "the child did not read 15 times past the writer byte";
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
+    SCOPED_TRACE("the 16th turn waiting");
+    EXPECT_EQ(Name(Probe(*writer, kIndexReaderArea + 0x0042)), std::string("free"));
+  }
+  writer->Unlock(kIndexWriterStart, 1);
+  ASSERT_TRUE(child.WaitUntilHeld()) << "the 16th reader did not get its lock";
+  {
+    SCOPED_TRACE("the 16th turn reading");
+    ExpectHeld(files.index, {{kIndexReaderArea + 0x0042, 1, Held::kRead}});
+  }
+  EXPECT_TRUE(child.Release());
 }
 
 }  // namespace

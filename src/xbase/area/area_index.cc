@@ -71,7 +71,8 @@ std::unique_ptr<AreaIndex> AreaIndex::Open(Binding binding, const std::string& p
   const auto mode =
       table.read_only() ? platform::OpenMode::kReadOnly : platform::OpenMode::kReadWrite;
   auto file = table.context().fs.Open(path, mode);
-  const CdxIndex::Options options{!table.exclusive(), NextLockSlot(&table)};
+  const CdxIndex::Options options{!table.exclusive(), NextLockSlot(&table),
+                                  table.context().lock_wait};
   return std::unique_ptr<AreaIndex>(
       new AreaIndex(std::move(binding), CdxIndex::Open(std::move(file), options)));
 }
@@ -79,7 +80,8 @@ std::unique_ptr<AreaIndex> AreaIndex::Open(Binding binding, const std::string& p
 std::unique_ptr<AreaIndex> AreaIndex::Create(Binding binding, const std::string& path) {
   DbfTable& table = binding.table;
   auto file = table.context().fs.Open(path, platform::OpenMode::kCreateNew);
-  const CdxIndex::Options options{!table.exclusive(), NextLockSlot(&table)};
+  const CdxIndex::Options options{!table.exclusive(), NextLockSlot(&table),
+                                  table.context().lock_wait};
   return std::unique_ptr<AreaIndex>(
       new AreaIndex(std::move(binding), CdxIndex::Create(std::move(file), options)));
 }

@@ -7,6 +7,7 @@
 #ifndef MORVENTO_XBASE_AREA_WORK_AREAS_H_
 #define MORVENTO_XBASE_AREA_WORK_AREAS_H_
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,9 @@ class WorkAreas {
   // The process-wide switch: a seek that finds nothing stands on the next key in order.
   bool soft_seek() const { return settings_.soft_seek; }
   void SetSoftSeek(bool soft) { settings_.soft_seek = soft; }
+  // How long tables opened from now on wait for a lock of another process.
+  void SetLockWait(std::chrono::milliseconds wait) { context_.lock_wait = wait; }
+  std::chrono::milliseconds lock_wait() const { return context_.lock_wait; }
   // The functions index key and FOR expressions may call (the standard ones by default).
   void SetKeyFunctions(std::shared_ptr<const FunctionTable> functions) {
     settings_.key_functions = std::move(functions);

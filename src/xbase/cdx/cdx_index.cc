@@ -54,7 +54,13 @@ uint32_t CdxIndex::ReadCounter() {
 }
 
 CdxIndex::Access::Access(CdxIndex& index, CdxLockKind kind) : index_(&index), kind_(kind) {
-  if (index.options_.shared) lock_ = CdxLock(*index.file_, kind, index.options_.lock_slot);
+  if (index.options_.shared) {
+    CdxLockRequest request{kind, index.options_.lock_slot, false, index.options_.lock_wait};
+    if (kind == CdxLockKind::kRead) {
+      request.reader_checks_writer = ++index.read_turns_ % kCdxReaderTurnsPerWriterCheck == 0;
+    }
+    lock_ = CdxLock(*index.file_, request);
+  }
   if (index.directory_ && index.options_.shared && index.ReadCounter() != index.counter_) {
     index.Reload();
   }

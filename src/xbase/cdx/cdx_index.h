@@ -4,10 +4,12 @@
 // Every read of pages and every change happens inside an Access (Lock()). Taking it re-reads
 // the change counter; when another process moved it, every decoded page and tag header is
 // dropped and read again. A write Access adds one to the counter when it ends, if it changed
-// anything. An index opened exclusively (temporary tables) takes no locks.
+// anything. An index opened exclusively (temporary tables) takes no locks. Taking the lock
+// waits at most Options::lock_wait for another process; then Lock() raises LockTimeout.
 #ifndef MORVENTO_XBASE_CDX_CDX_INDEX_H_
 #define MORVENTO_XBASE_CDX_CDX_INDEX_H_
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "platform/file.h"
 #include "xbase/cdx/cdx_lock.h"
 #include "xbase/cdx/cdx_tag.h"
+#include "xbase/core/lock_wait.h"
 
 namespace morvento::xbase {
 
@@ -37,6 +40,8 @@ class CdxIndex {
   struct Options {
     bool shared = true;      // take the index locks
     uint16_t lock_slot = 0;  // this opener's reader byte (pick it at random per open)
+    // How long a lock of another process is waited for before LockTimeout.
+    std::chrono::milliseconds lock_wait = kDefaultLockWait;
   };
 
   // Opens an existing file; CdxCorruption when its header or directory is damaged.
@@ -104,6 +109,7 @@ class CdxIndex {
   std::vector<std::unique_ptr<CdxTag>> tags_;
   uint32_t counter_ = 0;
   uint64_t generation_ = 0;
+  uint64_t read_turns_ = 0;  // read locks taken so far, for the readers' writer check
   bool changed_ = false;
 };
 

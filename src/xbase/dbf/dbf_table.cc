@@ -6,6 +6,7 @@
 
 #include "platform/platform_error.h"
 #include "platform/windows_path.h"
+#include "xbase/core/lock_wait.h"
 #include "xbase/core/scope_exit.h"
 #include "xbase/dbf/dbf_field_codec.h"
 #include "xbase/dbf/table_error.h"
@@ -286,9 +287,15 @@ void DbfTable::WriteRecord(std::uint32_t record, std::span<const std::uint8_t> b
   write.Completed(bytes);
 }
 
+void DbfTable::WaitForLock(std::uint64_t offset, std::uint64_t length, const std::string& what) {
+  if (!file_->LockWithin(offset, length, LockMode::kExclusive, context_.lock_wait)) {
+    throw LockTimeout(what, path(), context_.lock_wait);
+  }
+}
+
 bool DbfTable::TakeHeaderLock() {
   if (exclusive()) return false;
-  file_->Lock(kHeaderLockOffset, 1, LockMode::kExclusive);
+  WaitForLock(kHeaderLockOffset, 1, "header lock");
   return true;
 }
 
@@ -326,6 +333,17 @@ std::uint32_t DbfTable::AppendRecord(std::span<const std::uint8_t> bytes) {
   const std::uint32_t count = RefreshRecordCount();
   if (count == UINT32_MAX) throw TableError("Table is full", path(), kTableWriteError);
   const std::uint32_t record = count + 1;
+  // The new record's byte lies inside the whole-file lock: a process that holds that lock (or,
+  // oddly, a lock on this record number) is waited for here, before anything is written.
+  const bool record_lock_needed = header_locked && !file_locked_;
+  const bool record_lock_taken = record_lock_needed && locked_records_.count(record) == 0;
+  if (record_lock_taken) {
+    WaitForLock(RecordLockOffset(record), 1, "lock of record " + std::to_string(record));
+  }
+  bool appended = false;
+  const ScopeExit drop_record_lock([this, record, record_lock_taken, &appended] {
+    if (record_lock_taken && !appended) file_->Unlock(RecordLockOffset(record), 1);
+  });
   AnnouncedWrite write(observers_, record, {}, bytes);
   std::vector<std::uint8_t> image(bytes.begin(), bytes.begin() + header_.record_length);
   image.push_back(kDbfEndOfFile);
@@ -333,7 +351,8 @@ std::uint32_t DbfTable::AppendRecord(std::span<const std::uint8_t> bytes) {
   WriteHeaderCountAndDate(record);
   header_.record_count = record;
   modified_ = true;
-  LockRecord(record);
+  appended = true;
+  if (record_lock_needed) locked_records_.insert(record);
   write.Completed(bytes);
   return record;
 }

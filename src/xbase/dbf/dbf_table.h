@@ -7,7 +7,13 @@
 //     harm: before reading a record past the cached count, and on every append.
 //  3. An append takes the header lock, re-reads the count, writes the record at
 //     header length + count * record length (then the end-of-file byte), writes count + 1 and
-//     the date into the header, locks the new record and only then releases the header lock.
+//     the date into the header, and only then releases the header lock. The new record's lock
+//     is taken before its bytes are written: a process that holds the whole-file lock (which
+//     covers every record byte) keeps appenders out instead of finding a record it did not
+//     expect.
+//  6. A wait for a lock that another process holds (header lock, new record's lock) lasts at
+//     most the context's lock_wait; then the operation raises LockTimeout having written
+//     nothing.
 //  4. Every record write goes through WriteRecord/AppendRecord, where observers see it.
 //  5. The file is never truncated in shared mode: another process may have written a record
 //     past the count it has not yet published.
@@ -21,6 +27,7 @@
 #ifndef MORVENTO_XBASE_DBF_DBF_TABLE_H_
 #define MORVENTO_XBASE_DBF_DBF_TABLE_H_
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,6 +38,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "xbase/core/lock_wait.h"
 #include "xbase/core/value.h"
 #include "xbase/dbf/dbf_format.h"
 #include "xbase/dbf/dbt_file.h"
@@ -39,11 +47,12 @@
 
 namespace morvento::xbase {
 
-// What the table engine needs from the run: the file system and the clock (for the header's
-// last-update date).
+// What the table engine needs from the run: the file system, the clock (for the header's
+// last-update date) and how long to wait for a lock that another process holds.
 struct TableContext {
   platform::FileSystem& fs;
   const platform::Clock& clock;
+  std::chrono::milliseconds lock_wait = kDefaultLockWait;
 };
 
 enum class ShareMode { kShared, kExclusive };
@@ -99,7 +108,9 @@ class DbfTable {
   void ReadRecord(std::uint32_t record, std::span<std::uint8_t> out);
   // Replaces the bytes of an existing record; observers see the change.
   void WriteRecord(std::uint32_t record, std::span<const std::uint8_t> bytes);
-  // Adds a record as rule 3 says and answers its number; the new record stays locked.
+  // Adds a record as rule 3 says and answers its number; the new record stays locked. Raises
+  // LockTimeout, with the file unchanged, when the header lock or the new record's lock stays
+  // held by another process for longer than the context's lock_wait.
   std::uint32_t AppendRecord(std::span<const std::uint8_t> bytes);
   // A live record with every field empty.
   std::vector<std::uint8_t> BlankRecord() const;
@@ -151,6 +162,9 @@ class DbfTable {
   void SetNull(std::span<std::uint8_t> record, std::size_t field, bool null) const;
   bool TakeHeaderLock();
   void ReleaseHeaderLock(bool taken);
+  // Waits up to the context's bound for an exclusive lock of another process to go; raises
+  // LockTimeout naming `what` when it stays.
+  void WaitForLock(std::uint64_t offset, std::uint64_t length, const std::string& what);
 
   TableContext context_;
   std::unique_ptr<platform::File> file_;

@@ -2,7 +2,6 @@
 // first holds the index write lock from its check until its key is in, so the second, which
 // comes while the first is half-way through its write, waits for the index and then finds the
 // key taken: one write goes through, the other is refused, and the tag holds the key once.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -36,25 +35,12 @@ class StopBeforeWrite final : public RecordObserver {
   const testing::HoldingChild::Hold& hold_;
 };
 
-// Whether some process waits for a lock on the file (a "->" line of /proc/locks).
-bool SomeoneWaitsOn(const std::string& path) {
-  struct stat st = {};
-  std::ifstream list("/proc/locks");
-  if (!list || ::stat(path.c_str(), &st) != 0) return false;
-  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
-  std::string line;
-  while (std::getline(list, line)) {
-    if (line.find(" -> ") != std::string::npos && line.find(inode) != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // Gives `record` the CODE `code` through a work area of its own; true when the write went
-// through, false when it was refused for the candidate tag.
+// through, false when it was refused for the candidate tag. `starting`, when given, is a file
+// made first, for the parent to see.
 bool WriteCode(const TableContext& context, const std::string& path, std::uint32_t record,
-               const char* code, RecordObserver* stop = nullptr) {
+               const char* code, RecordObserver* stop = nullptr, const std::string& starting = {}) {
+  if (!starting.empty()) std::ofstream(starting) << "starting";
   WorkAreas areas(context);
   WorkArea& area = *areas.Use(path, {}, ShareMode::kShared);
   if (stop != nullptr) area.table().AddObserver(stop);
@@ -77,19 +63,24 @@ TEST(CandidateSharingTest, OfTwoProcessesGivingTheSameKeyOnlyTheFirstSucceeds) {
   platform::FixedClock clock{{2024, 3, 15, 10, 30, 0}};
   const TableContext context{fs, clock};
   const std::string path = dir.File("Codes.dbf");
-  const std::string index_path = testing::MakeCandidateTable(context, path);
+  testing::MakeCandidateTable(context, path);
 
   testing::HoldingChild first([&](const testing::HoldingChild::Hold& hold) {
     StopBeforeWrite stop(hold);
     return WriteCode(context, path, 1, "X99", &stop);
   });
   ASSERT_TRUE(first.held()) << "the first writer did not reach its write";
-  const pid_t second = testing::SpawnChild([&] { return !WriteCode(context, path, 2, "X99"); });
+  const std::string starting = dir.File("second-starting");
+  const pid_t second =
+      testing::SpawnChild([&] { return !WriteCode(context, path, 2, "X99", nullptr, starting); });
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!SomeoneWaitsOn(index_path) && std::chrono::steady_clock::now() < give_up) {
+  while (!std::ifstream(starting) && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_TRUE(SomeoneWaitsOn(index_path)) << "the second writer did not wait for the index";
+  ASSERT_TRUE(std::ifstream(starting)) << "the second writer did not start";
+  // Lock waits are bounded polls, which the kernel does not list as waiters: give the second
+  // writer the time to meet the first one's index lock (it waits for it, up to the bound).
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(first.Release()) << "the first write was refused";
   EXPECT_TRUE(testing::ChildSucceeded(second)) << "the second write went through";
 
