@@ -147,7 +147,7 @@ bool CdxTree::Insert(const std::string& key, uint32_t record) {
   }
   node.entries.insert(node.entries.begin() + static_cast<ptrdiff_t>(at.index),
                       CdxEntry{key, record, 0});
-  Store(path, at.leaf, std::move(node), false);
+  StoreAndFree(path, at.leaf, std::move(node), false);
   return true;
 }
 
@@ -160,7 +160,7 @@ bool CdxTree::Remove(const std::string& key, uint32_t record) {
     return false;
   }
   node.entries.erase(node.entries.begin() + static_cast<ptrdiff_t>(at.index));
-  Store(path, at.leaf, std::move(node), true);
+  StoreAndFree(path, at.leaf, std::move(node), true);
   return true;
 }
 
@@ -209,7 +209,8 @@ uint32_t CdxTree::SplitOff(uint32_t offset, CdxNode& node) {
 
 // After a removal: folds the left sibling (same parent) into the node when both fit in one
 // page. The left page goes to the free list.
-bool CdxTree::MergeWithLeft(const PathStep& parent, uint32_t offset, CdxNode& node) {
+bool CdxTree::MergeWithLeft(const PathStep& parent, uint32_t offset, CdxNode& node,
+                            std::vector<uint32_t>& unlinked) {
   if (parent.index == 0) return false;
   const uint32_t left_offset = Node(parent.offset).entries[parent.index - 1].child;
   const CdxNode& left = Node(left_offset);
@@ -220,13 +221,25 @@ bool CdxTree::MergeWithLeft(const PathStep& parent, uint32_t offset, CdxNode& no
   node.left = left.left;
   Relink(node.left, false, offset);
   cache_.erase(left_offset);
-  pager_->Release(left_offset);
+  unlinked.push_back(left_offset);
   return true;
 }
 
 // Writes a changed node and carries the change up the path: splits add an entry to the
 // parent, emptied nodes leave it, and a changed last key updates the parent's entry.
-void CdxTree::Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, bool shrinking) {
+void CdxTree::StoreAndFree(std::vector<PathStep>& path, uint32_t offset, CdxNode node,
+                           bool shrinking) {
+  std::vector<uint32_t> unlinked;
+  Store(path, offset, std::move(node), shrinking, unlinked);
+  // Freed only now that no parent, sibling or root pointer leads to them. A process stopped
+  // in between (killed, or its disk failing) leaves pages that are neither linked nor free,
+  // which costs space; freed first, they would be linked and free at once, and the next
+  // allocation would hand a live page of this tree to another.
+  for (uint32_t page : unlinked) pager_->Release(page);
+}
+
+void CdxTree::Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, bool shrinking,
+                    std::vector<uint32_t>& unlinked) {
   while (true) {
     const bool is_root = path.empty();
     const PathStep parent = is_root ? PathStep{kNoPage, 0} : path.back();
@@ -237,7 +250,7 @@ void CdxTree::Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, 
       Relink(node.left, false, node.right);
       Relink(node.right, true, node.left);
       cache_.erase(offset);
-      pager_->Release(offset);
+      unlinked.push_back(offset);
     } else if (is_root && !node.leaf() && node.entries.size() == 1) {
       // A root with one child hands the root over to it.
       const uint32_t child = node.entries.front().child;
@@ -245,15 +258,15 @@ void CdxTree::Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, 
       child_node.set_root(true);
       Write(child, child_node);
       cache_.erase(offset);
-      pager_->Release(offset);
       ChangeRoot(child);
+      unlinked.push_back(offset);
       return;
     } else if (is_root && node.entries.empty()) {
       node.attributes = kAttributeRoot | kAttributeLeaf;
       Write(offset, node);
       return;
     } else if (NodeFits(node.entries, node.leaf(), format_)) {
-      if (shrinking && !is_root && MergeWithLeft(parent, offset, node)) {
+      if (shrinking && !is_root && MergeWithLeft(parent, offset, node, unlinked)) {
         replace_from = parent.index - 1;
         replace_count = 2;
       }

@@ -76,12 +76,17 @@ class CdxTree {
   CdxPosition Edge(bool last);
   bool Before(const CdxEntry& entry, std::string_view key, uint32_t record, Bound bound) const;
 
-  void Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, bool shrinking);
+  // Pages that no longer belong to the tree are added to `unlinked`, for the caller to free
+  // once every pointer to them is gone from the file.
+  void Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, bool shrinking,
+             std::vector<uint32_t>& unlinked);
+  void StoreAndFree(std::vector<PathStep>& path, uint32_t offset, CdxNode node, bool shrinking);
   void Write(uint32_t offset, const CdxNode& node);
   void Relink(uint32_t offset, bool set_left, uint32_t value);
   void ChangeRoot(uint32_t root);
   uint32_t SplitOff(uint32_t offset, CdxNode& node);
-  bool MergeWithLeft(const PathStep& parent, uint32_t offset, CdxNode& node);
+  bool MergeWithLeft(const PathStep& parent, uint32_t offset, CdxNode& node,
+                     std::vector<uint32_t>& unlinked);
 
   CdxPager* pager_;
   uint32_t header_offset_;

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +31,11 @@
 #include <gtest/gtest.h>
 
 #include "common/child_process.h"
+#include "common/faulty_file_system.h"
 #include "common/temp_dir.h"
 #include "xbase/area_index.h"
 #include "xbase/cdx_error.h"
+#include "xbase/cdx_format.h"
 #include "xbase/date.h"
 #include "xbase/text.h"
 #include "xbase/work_areas.h"
@@ -415,6 +418,115 @@ class CrashLoopTest : public ::testing::Test {
   std::map<std::string, int> finding_kinds_;
   std::map<std::string, int> refusals_;
 };
+
+// The pages of every tag's tree that are also on the free list: the next allocation would
+// hand such a page to a second owner, and no reindex could then tell the two apart.
+std::vector<std::uint32_t> PagesLinkedAndFree(AreaIndex& index, const std::string& index_path) {
+  std::ifstream file(index_path, std::ios::binary);
+  const auto read_u32 = [&](std::uint32_t offset) {
+    unsigned char bytes[4] = {};
+    file.seekg(offset);
+    file.read(reinterpret_cast<char*>(bytes), 4);
+    return static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
+                                      static_cast<std::uint32_t>(bytes[3]) << 24);
+  };
+  std::set<std::uint32_t> free_pages;
+  for (std::uint32_t page = read_u32(cdx::kHeaderFreeList);
+       page != 0 && page != cdx::kNoPage && page % cdx::kPageSize == 0 &&
+       free_pages.insert(page).second;
+       page = read_u32(page)) {
+  }
+  std::vector<std::uint32_t> both;
+  auto access = index.Lock(CdxLockKind::kRead);
+  for (const std::string& name : index.TagNames()) {
+    CdxTree& tree = index.FindTag(name)->tree();
+    std::vector<std::uint32_t> pending = {tree.root()};
+    std::set<std::uint32_t> seen;
+    while (!pending.empty()) {
+      const std::uint32_t page = pending.back();
+      pending.pop_back();
+      if (!seen.insert(page).second) continue;
+      if (free_pages.contains(page)) both.push_back(page);
+      try {
+        const CdxNode& node = tree.Node(page);
+        if (!node.leaf()) {
+          for (const CdxEntry& entry : node.entries) pending.push_back(entry.child);
+        }
+      } catch (const CdxCorruption&) {
+        // A page the stop left half-made: what lies below it is a reindex's to repair.
+      }
+    }
+  }
+  return both;
+}
+
+// A writer stopped at each write in turn (every later write lost, as a kill loses them) while
+// renaming records so that leaves of the NAME tag empty and merge: no page may be left both in
+// a tree and on the free list, and a reindex leaves every tag clean.
+TEST(CrashPointTest, AStopAtAnyWriteOfShrinkingTreesLeavesNoPageLinkedAndFree) {
+  platform::PosixFileSystem fs;
+  platform::FixedClock clock{{2024, 3, 15, 10, 30, 0}};
+  testing::TempDir pristine;
+  const std::string pristine_path = pristine.File("CRASH.DBF");
+  DbfTable::Create({fs, clock}, pristine_path,
+                   {{"NAME", 'C', kNameLength}, {"AMOUNT", 'N', 10, 2}, {"DAY", 'D'}});
+  {
+    WorkAreas areas({fs, clock});
+    WorkArea& area = *areas.Use(pristine_path, {}, ShareMode::kExclusive);
+    for (int i = 1; i <= 200; ++i) {
+      area.AppendBlank();
+      area.FieldPut("NAME", Value("A" + std::to_string(1000 + i)));
+      area.FieldPut("AMOUNT", Value(i * 1.5));
+      area.FieldPut("DAY", Value(Date::FromCivil(2020, 1, 1 + i % 28)));
+    }
+    area.IndexOn({"NAME", "NAME"});
+    area.IndexOn({"AMOUNT", "AMOUNT"});
+    area.IndexOn({"NAMEDAY", "NAME+DTOS(DAY)"});
+  }
+  int stops = 0;
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE("stopped at write " + std::to_string(nth));
+    testing::TempDir dir;
+    const std::string path = dir.File("CRASH.DBF");
+    for (const char* name : {"CRASH.DBF", "CRASH.CDX"}) {
+      std::ifstream in(pristine.File(name), std::ios::binary);
+      std::ofstream out(dir.File(name), std::ios::binary);
+      out << in.rdbuf();
+    }
+    testing::FaultyFileSystem stopping(fs);
+    stopping.Arm({testing::FaultKind::kWrite, nth, EIO, true});
+    try {
+      WorkAreas areas({stopping, clock});
+      WorkArea& area = *areas.Use(path);
+      // The first records leave the front of the NAME tree for its end.
+      for (std::uint32_t record = 1; record <= 60; ++record) {
+        area.GoTo(record);
+        if (!area.RLock()) break;
+        area.FieldPut("NAME", Value("Z" + std::to_string(1000 + record)));
+        area.Unlock();
+      }
+      areas.CloseAll();
+    } catch (const std::exception&) {
+      // The stop: nothing this writer did afterwards reached the file.
+    }
+    if (stopping.faults_injected() == 0) break;
+    ++stops;
+    WorkAreas areas({fs, clock});
+    WorkArea& area = *areas.Use(path);
+    AreaIndex& index = *area.indexes().front();
+    EXPECT_EQ(PagesLinkedAndFree(index, dir.File("CRASH.CDX")), std::vector<std::uint32_t>{});
+    ASSERT_TRUE(area.FLock());
+    area.Reindex();
+    for (const std::string& tag : index.ListTags()) {
+      for (const CdxFinding& finding : index.Verify(tag)) {
+        ADD_FAILURE() << "after a reindex: " << finding.what;
+      }
+    }
+    EXPECT_EQ(PagesLinkedAndFree(index, dir.File("CRASH.CDX")), std::vector<std::uint32_t>{});
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(stops, 100);  // the renames reached their merges
+}
 
 TEST_F(CrashLoopTest, KilledWritersLoseNothingAndReindexRepairsTheIndex) {
   const int kills = EnvironmentNumber("MORVENTO_CRASH_LOOPS", kDefaultKills);
