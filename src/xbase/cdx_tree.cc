@@ -201,8 +201,10 @@ uint32_t CdxTree::SplitOff(uint32_t offset, CdxNode& node) {
   node.entries.erase(node.entries.begin(), node.entries.begin() + static_cast<ptrdiff_t>(cut));
   const uint32_t left_offset = pager_->Allocate();
   node.left = left_offset;
-  Relink(left.left, false, left_offset);
+  // The new page is written before any pointer leads to it: a process stopped in between
+  // leaves a page nothing links, never a link to a blank or free page.
   Write(left_offset, left);
+  Relink(left.left, false, left_offset);
   Write(offset, node);
   return left_offset;
 }
