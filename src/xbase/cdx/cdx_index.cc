@@ -161,13 +161,26 @@ CdxTag& CdxIndex::AddTag(const CdxTagDefinition& definition, std::vector<CdxEntr
   return *tag;
 }
 
-void CdxIndex::ReleasePages(CdxTree& tree, uint32_t offset, int depth) {
+void CdxIndex::CollectPages(CdxTree& tree, uint32_t offset, int depth,
+                            std::unordered_set<uint32_t>& seen, std::vector<uint32_t>& pages) {
   if (depth > kMaxDepth) throw CdxCorruption(name(), offset, "tree too deep");
+  // Freeing a page twice would put it on the free list twice, and two later allocations
+  // would hand out the same page.
+  if (!seen.insert(offset).second) throw CdxCorruption(name(), offset, "page reached twice");
   const CdxNode node = tree.Node(offset);
   if (!node.leaf()) {
-    for (const CdxEntry& e : node.entries) ReleasePages(tree, e.child, depth + 1);
+    for (const CdxEntry& e : node.entries) CollectPages(tree, e.child, depth + 1, seen, pages);
   }
-  pager_.Release(offset);
+  pages.push_back(offset);
+}
+
+void CdxIndex::ReleasePages(CdxTree& tree) {
+  // The whole tree is walked before the first page is freed, so that a damaged tree frees
+  // nothing rather than part of itself.
+  std::unordered_set<uint32_t> seen;
+  std::vector<uint32_t> pages;
+  CollectPages(tree, tree.root(), 0, seen, pages);
+  for (uint32_t page : pages) pager_.Release(page);
 }
 
 void CdxIndex::RebuildTag(CdxTag& tag, std::vector<CdxEntry> entries) {
@@ -178,7 +191,7 @@ void CdxIndex::RebuildTag(CdxTag& tag, std::vector<CdxEntry> entries) {
     }
   }
   try {
-    ReleasePages(tag.tree(), tag.tree().root(), 0);
+    ReleasePages(tag.tree());
   } catch (const CdxCorruption&) {
     // A damaged tree is what a rebuild repairs: its pages stay unused rather than freed.
   }
@@ -195,7 +208,7 @@ bool CdxIndex::DeleteTag(std::string_view tag_name) {
   if (tag == nullptr) return false;
   const uint32_t header_offset = tag->header_offset();
   directory_->Remove(DirectoryKey(tag->name()), header_offset);
-  ReleasePages(tag->tree(), tag->tree().root(), 0);
+  ReleasePages(tag->tree());
   pager_.Release(header_offset);
   pager_.Release(header_offset + kPageSize);
   MarkChanged();

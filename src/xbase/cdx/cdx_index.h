@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -100,7 +101,11 @@ class CdxIndex {
   CdxIndex(std::unique_ptr<platform::File> file, Options options);
   void Reload();
   uint32_t ReadCounter();
-  void ReleasePages(CdxTree& tree, uint32_t offset, int depth);
+  // Frees every page of a tree; CdxCorruption, freeing nothing, when the tree cannot be walked
+  // or reaches a page twice.
+  void ReleasePages(CdxTree& tree);
+  void CollectPages(CdxTree& tree, uint32_t offset, int depth, std::unordered_set<uint32_t>& seen,
+                    std::vector<uint32_t>& pages);
 
   std::unique_ptr<platform::File> file_;
   Options options_;

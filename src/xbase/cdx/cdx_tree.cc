@@ -165,7 +165,7 @@ bool CdxTree::Insert(const std::string& key, uint32_t record) {
   CdxNode node = TakeNode(at.leaf);
   node.entries.insert(node.entries.begin() + static_cast<ptrdiff_t>(at.index),
                       CdxEntry{key, record, 0});
-  Store(path, at.leaf, std::move(node), false);
+  StoreAndFree(path, at.leaf, std::move(node), false);
   return true;
 }
 
@@ -179,7 +179,7 @@ bool CdxTree::Remove(const std::string& key, uint32_t record) {
   }
   CdxNode node = TakeNode(at.leaf);
   node.entries.erase(node.entries.begin() + static_cast<ptrdiff_t>(at.index));
-  Store(path, at.leaf, std::move(node), true);
+  StoreAndFree(path, at.leaf, std::move(node), true);
   return true;
 }
 
@@ -225,17 +225,21 @@ void CdxTree::SplitOff(uint32_t offset, CdxNode node, std::vector<CdxEntry>& up)
                       std::make_move_iterator(node.entries.begin() + static_cast<ptrdiff_t>(cut)));
   node.entries.erase(node.entries.begin(), node.entries.begin() + static_cast<ptrdiff_t>(cut));
   const uint32_t left_offset = pager_->Allocate();
+  const uint32_t left_neighbour = left.left;
   node.left = left_offset;
-  Relink(left.left, false, left_offset);
   up.push_back(UpEntry(left, left_offset));
   up.push_back(UpEntry(node, offset));
+  // The new page is written before any pointer leads to it: a process stopped in between
+  // leaves a page nothing links, never a link to a blank or free page.
   Write(left_offset, std::move(left));
+  Relink(left_neighbour, false, left_offset);
   Write(offset, std::move(node));
 }
 
 // After a removal: folds the left sibling (same parent) into the node when both fit in one
-// page. The left page goes to the free list.
-bool CdxTree::MergeWithLeft(const PathStep& parent, uint32_t offset, CdxNode& node) {
+// page. The left page is added to `unlinked`.
+bool CdxTree::MergeWithLeft(const PathStep& parent, uint32_t offset, CdxNode& node,
+                            std::vector<uint32_t>& unlinked) {
   if (parent.index == 0) return false;
   const uint32_t left_offset = Node(parent.offset).entries[parent.index - 1].child;
   if (!NodesFitTogether(Node(left_offset).entries, node.entries, node.leaf(), format_)) {
@@ -247,13 +251,25 @@ bool CdxTree::MergeWithLeft(const PathStep& parent, uint32_t offset, CdxNode& no
   node.entries = std::move(left.entries);
   node.left = left.left;
   Relink(node.left, false, offset);
-  pager_->Release(left_offset);
+  unlinked.push_back(left_offset);
   return true;
 }
 
 // Writes a changed node and carries the change up the path: splits add an entry to the
 // parent, emptied nodes leave it, and a changed last key updates the parent's entry.
-void CdxTree::Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, bool shrinking) {
+void CdxTree::StoreAndFree(std::vector<PathStep>& path, uint32_t offset, CdxNode node,
+                           bool shrinking) {
+  std::vector<uint32_t> unlinked;
+  Store(path, offset, std::move(node), shrinking, unlinked);
+  // Freed only now that no parent, sibling or root pointer leads to them. A process stopped
+  // in between (killed, or its disk failing) leaves pages that are neither linked nor free,
+  // which costs space; freed first, they would be linked and free at once, and the next
+  // allocation would hand a live page of this tree to another.
+  for (uint32_t page : unlinked) pager_->Release(page);
+}
+
+void CdxTree::Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, bool shrinking,
+                    std::vector<uint32_t>& unlinked) {
   while (true) {
     const bool is_root = path.empty();
     const PathStep parent = is_root ? PathStep{kNoPage, 0} : path.back();
@@ -264,7 +280,7 @@ void CdxTree::Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, 
       Relink(node.left, false, node.right);
       Relink(node.right, true, node.left);
       cache_.erase(offset);
-      pager_->Release(offset);
+      unlinked.push_back(offset);
     } else if (is_root && !node.leaf() && node.entries.size() == 1) {
       // A root with one child hands the root over to it.
       const uint32_t child = node.entries.front().child;
@@ -272,8 +288,8 @@ void CdxTree::Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, 
       child_node.set_root(true);
       Write(child, std::move(child_node));
       cache_.erase(offset);
-      pager_->Release(offset);
       ChangeRoot(child);
+      unlinked.push_back(offset);
       return;
     } else if (is_root && node.entries.empty()) {
       node.attributes = kAttributeRoot | kAttributeLeaf;
@@ -282,7 +298,7 @@ void CdxTree::Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, 
     } else if (CdxPage page; EncodeNode(node, format_, page)) {
       // Packed once: the page that proves the node fits is the page written, unless the node
       // absorbs its left sibling first.
-      if (shrinking && !is_root && MergeWithLeft(parent, offset, node)) {
+      if (shrinking && !is_root && MergeWithLeft(parent, offset, node, unlinked)) {
         replace_from = parent.index - 1;
         replace_count = 2;
         EncodeNode(node, format_, page);  // fits: MergeWithLeft checked it

@@ -81,7 +81,11 @@ class CdxTree {
   // The node at offset, taken out of the cache to be changed and written back: should the
   // change fail half-way, the next Node() reads the page from the file again.
   CdxNode TakeNode(uint32_t offset);
-  void Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, bool shrinking);
+  // Pages that no longer belong to the tree are added to `unlinked`, for the caller to free
+  // once every pointer to them is gone from the file.
+  void Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, bool shrinking,
+             std::vector<uint32_t>& unlinked);
+  void StoreAndFree(std::vector<PathStep>& path, uint32_t offset, CdxNode node, bool shrinking);
   // Write packs the node (RuntimeError when it overflows a page); WritePage writes a page the
   // node was already packed into. Both leave the node in the cache.
   void Write(uint32_t offset, CdxNode node);
@@ -89,7 +93,8 @@ class CdxTree {
   void Relink(uint32_t offset, bool set_left, uint32_t value);
   void ChangeRoot(uint32_t root);
   void SplitOff(uint32_t offset, CdxNode node, std::vector<CdxEntry>& up);
-  bool MergeWithLeft(const PathStep& parent, uint32_t offset, CdxNode& node);
+  bool MergeWithLeft(const PathStep& parent, uint32_t offset, CdxNode& node,
+                     std::vector<uint32_t>& unlinked);
 
   CdxPager* pager_;
   uint32_t header_offset_;
