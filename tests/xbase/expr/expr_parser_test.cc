@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "expr_map_resolver.h"
 #include "xbase/expr/expr_lexer.h"
+#include "xbase/expr_map_resolver.h"
 
 namespace morvento::xbase::testing {
 namespace {

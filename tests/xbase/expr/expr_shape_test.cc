@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "expr_map_resolver.h"
+#include "xbase/expr_map_resolver.h"
 
 namespace morvento::xbase::testing {
 namespace {
