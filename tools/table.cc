@@ -2,7 +2,7 @@
 // the tags of its production index; checks and rebuilds that index.
 //
 //   morvento-table [--header] [--fields] [--records[=FIRST[,COUNT]]] [--tags] [--keys=TAG]
-//                  [--check] [--reindex] FILE
+//                  [--check] [--reindex] [--case=ASCII|ANSI] FILE
 //
 // Without options it prints header, fields and records. The table is opened shared and
 // read-only, so it can be looked at while other programs use it; only --reindex opens it
@@ -11,6 +11,9 @@
 // missing, extra or wrong key, broken sibling chains and interior entries that are not the
 // last key of their child; it exits with 3 when it found anything. Character data is shown as
 // stored (Windows-1252); memo values are shown in full, date-times as yyyymmddhhmmss.
+// --case gives the installation's letter-case rule of UPPER()/LOWER() (ASCII when absent);
+// --tags shows, per tag keyed on them, the rule its keys are computed with and whether the
+// keys themselves showed it or the setting decided.
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -91,16 +94,21 @@ void PrintRecords(DbfTable& table, std::uint32_t first, std::uint32_t count) {
 int Usage() {
   std::fprintf(stderr,
                "usage: morvento-table [--header] [--fields] [--records[=FIRST[,COUNT]]] "
-               "[--tags] [--keys=TAG] [--check] [--reindex] FILE\n");
+               "[--tags] [--keys=TAG] [--check] [--reindex] [--case=ASCII|ANSI] FILE\n");
   return 2;
 }
 
-std::unique_ptr<AreaIndex> OpenProductionIndex(DbfTable& table) {
+std::unique_ptr<AreaIndex> OpenProductionIndex(DbfTable& table,
+                                               morvento::xbase::LetterCase letter_case) {
   const auto path = morvento::xbase::FindProductionIndex(table);
   if (!path) {
     throw morvento::xbase::RuntimeError("Table has no production index", "DBFCDX", table.path());
   }
-  return AreaIndex::Open({table, "TABLE", nullptr}, *path);
+  AreaIndex::Binding binding{table, "TABLE", nullptr, letter_case};
+  binding.log = [](std::string_view line) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  };
+  return AreaIndex::Open(std::move(binding), *path);
 }
 
 const char* KeyTypeName(morvento::xbase::CdxKeyType type) {
@@ -125,10 +133,17 @@ void PrintTags(AreaIndex& index) {
   for (const std::string& name : index.TagNames()) {
     const auto& tag = *index.FindTag(name);
     const auto& h = tag.header();
-    std::printf("%-10s %-9s %3u %s%s%s%s%s\n", name.c_str(), KeyTypeName(tag.key_type()),
+    std::string letter_case;
+    try {
+      letter_case = morvento::xbase::DescribeLetterCase(index.Keys(tag).letter_case());
+    } catch (const morvento::xbase::RuntimeError&) {
+      letter_case = "?";  // expressions we cannot evaluate
+    }
+    std::printf("%-10s %-9s %3u %s%s%s%s%s  case %s\n", name.c_str(), KeyTypeName(tag.key_type()),
                 h.key_length(), h.key_expression().c_str(),
                 h.for_expression().empty() ? "" : "  FOR ", h.for_expression().c_str(),
-                h.descending() ? "  DESCENDING" : "", h.unique() ? "  UNIQUE" : "");
+                h.descending() ? "  DESCENDING" : "", h.unique() ? "  UNIQUE" : "",
+                letter_case.c_str());
   }
 }
 
@@ -168,6 +183,7 @@ int main(int argc, char** argv) {
   bool header = false, fields = false, records = false;
   bool tags = false, check = false, reindex = false;
   std::string keys_of;
+  auto letter_case = morvento::xbase::LetterCase::kAscii;
   std::uint32_t first = 1, count = UINT32_MAX;
   std::string path;
   for (int i = 1; i < argc; ++i) {
@@ -193,6 +209,10 @@ int main(int argc, char** argv) {
       check = true;
     } else if (arg == "--reindex") {
       reindex = true;
+    } else if (arg.rfind("--case=", 0) == 0) {
+      const auto rule = morvento::xbase::ParseLetterCase(arg.substr(7));
+      if (!rule) return Usage();
+      letter_case = *rule;
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();
     } else if (path.empty()) {
@@ -220,7 +240,7 @@ int main(int argc, char** argv) {
     if (fields) PrintFields(*table);
     if (records) PrintRecords(*table, first, count);
     if (!index_wanted) return 0;
-    auto index = OpenProductionIndex(*table);
+    auto index = OpenProductionIndex(*table, letter_case);
     if (reindex) {
       index->Reindex();
       std::printf("rebuilt     %s\n", index->path().c_str());

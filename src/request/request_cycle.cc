@@ -11,6 +11,7 @@
 #include "request/response_path.h"
 #include "sql/sql_error.h"
 #include "tables/clave_cfg.h"
+#include "tables/letter_case_setting.h"
 #include "tables/lock_wait_setting.h"
 #include "tables/sql_startup.h"
 #include "tables/table_opener.h"
@@ -160,6 +161,7 @@ void GenerarReporte(RequestState& state, const std::optional<std::string>& p1) {
   }
   run.ApplyProcessSettings();
   tables::ApplyLockWaitSetting(run);
+  tables::ApplyLetterCaseSetting(run, run.working_folder());
 
   const std::optional<std::string> response_path = ResponsePathFor(*p1);
   if (!response_path) {

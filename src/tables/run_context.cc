@@ -15,6 +15,7 @@ RunContext::RunContext(RunServices services, std::string working_folder)
       functions_(xbase::MakeStandardFunctionTable()) {
   expr_settings_.dates = xbase::DateSettings::Initial();
   expr_settings_.deleted_hidden = false;
+  areas_.SetLog([this](std::string_view message) { Log(message); });
 }
 
 std::string RunContext::WorkingFile(std::string_view name) const {
@@ -32,6 +33,11 @@ void RunContext::ApplyProcessSettings() {
   expr_settings_.dates = xbase::DateSettings::Process();
   expr_settings_.deleted_hidden = true;
   areas_.SetDeletedHidden(true);
+}
+
+void RunContext::SetLetterCase(xbase::LetterCase rule) {
+  xbase::UseLetterCase(*functions_, rule);
+  areas_.SetLetterCase(rule);
 }
 
 xbase::Expression RunContext::Compile(std::string_view text) const {

@@ -24,6 +24,7 @@
 #include "xbase/area/work_area_resolver.h"
 #include "xbase/area/work_areas.h"
 #include "xbase/core/date.h"
+#include "xbase/core/letter_case.h"
 #include "xbase/expr/expr_expression.h"
 #include "xbase/expr/expr_function_table.h"
 
@@ -70,6 +71,10 @@ class RunContext {
   xbase::WorkAreas& areas() { return areas_; }
   xbase::ExprResolver& resolver() { return resolver_; }
   const std::shared_ptr<xbase::FunctionTable>& functions() const { return functions_; }
+  // The installation's letter-case rule of UPPER()/LOWER(): for the expressions compiled from
+  // now on and the indexes opened from now on (ASCII until the settings are read).
+  xbase::LetterCase letter_case() const { return areas_.letter_case(); }
+  void SetLetterCase(xbase::LetterCase rule);
   // Compiles an expression against the run's function table.
   xbase::Expression Compile(std::string_view text) const;
   // Compiles and evaluates once, with the current work area as it is.

@@ -51,7 +51,13 @@ std::optional<std::string> FindProductionIndex(DbfTable& table) {
 
 AreaIndex::AreaIndex(Binding binding, std::unique_ptr<CdxIndex> index)
     : table_(binding.table),
-      functions_(binding.functions ? std::move(binding.functions) : MakeStandardFunctionTable()),
+      letter_case_(binding.letter_case),
+      functions_(binding.functions ? WithLetterCase(*binding.functions, letter_case_)
+                                   : MakeStandardFunctionTable(letter_case_)),
+      other_functions_(WithLetterCase(*functions_, letter_case_ == LetterCase::kAscii
+                                                       ? LetterCase::kAnsi
+                                                       : LetterCase::kAscii)),
+      log_(std::move(binding.log)),
       resolver_(binding.table, Upper(binding.alias), settings_, binding.table.context().clock),
       index_(std::move(index)) {
   // Keys are computed from the table's fields; a NULL field gives the NULL key. Only a table
@@ -95,6 +101,7 @@ CdxIndex::Access AreaIndex::Lock(CdxLockKind kind) {
 void AreaIndex::SyncTags() {
   std::map<std::string, std::unique_ptr<TagKeys>> keys;
   std::map<std::string, RuntimeError> broken;
+  std::map<std::string, RuntimeError> two_rules;
   for (const auto& tag : index_->tags()) {
     const std::string name = Upper(tag->name());
     auto known = keys_.find(name);
@@ -103,7 +110,7 @@ void AreaIndex::SyncTags() {
       keys[name] = std::move(known->second);
     } else {
       try {
-        keys[name] = std::make_unique<TagKeys>(*tag, functions_, resolver_);
+        keys[name] = CompileTagKeys(*tag);
       } catch (const RuntimeError& error) {
         // A tag whose expressions we cannot evaluate (a function of the other program) can be
         // listed, but neither walked nor kept up to date: using it raises this error.
@@ -112,10 +119,57 @@ void AreaIndex::SyncTags() {
       }
     }
     if (tag->key_type() != keys[name]->type()) tag->set_key_type(keys[name]->type());
+    if (keys[name]->letter_case().evidence == CaseEvidence::kBoth) {
+      two_rules.emplace(name,
+                        RuntimeError("Index tag keys follow two letter-case rules", kCdxSubsystem,
+                                     tag->name() + " of " + path() + ": rebuild the index"));
+    }
   }
   keys_ = std::move(keys);
   broken_ = std::move(broken);
+  two_rules_ = std::move(two_rules);
   synced_generation_ = index_->generation();
+}
+
+std::unique_ptr<TagKeys> AreaIndex::CompileTagKeys(CdxTag& tag) {
+  auto keys = std::make_unique<TagKeys>(tag, functions_, resolver_);
+  if (!CallsCaseFunction(keys->key_expression())) return keys;
+  TagKeys other(tag, other_functions_, resolver_);
+  const bool ascii_first = letter_case_ == LetterCase::kAscii;
+  const TagKeys& ascii = ascii_first ? *keys : other;
+  const TagKeys& ansi = ascii_first ? other : *keys;
+  const std::uint32_t count = table_.RefreshRecordCount();
+  const CaseEvidence evidence = ReadCaseEvidence(
+      tag.tree(), [&](std::uint32_t record) -> std::optional<std::pair<std::string, std::string>> {
+        // A key may name a record the table no longer has (left behind): it tells nothing.
+        if (record == 0 || record > count) return std::nullopt;
+        return std::make_pair(PlaceKeyOf(ascii, record), PlaceKeyOf(ansi, record));
+      });
+  const LetterCase rule = RuleFor(evidence, letter_case_);
+  const std::string where = "Indice " + path() + ", etiqueta " + tag.name() + ": ";
+  if (rule != letter_case_) {
+    keys = std::make_unique<TagKeys>(std::move(other));
+    Log(where + "claves en mayusculas " + std::string(LetterCaseName(rule)) +
+        ", distinto de Mayusculas=" + std::string(LetterCaseName(letter_case_)) +
+        "; se usa la regla de sus claves.");
+  } else if (evidence == CaseEvidence::kBoth) {
+    Log(where + "claves en mayusculas ASCII y ANSI; no se escribe en ella.");
+  }
+  keys->set_letter_case({true, evidence, rule});
+  return keys;
+}
+
+void AreaIndex::KeysRebuilt(const std::string& name) {
+  // Rebuilt, every key follows the rule the tag is used with: it no longer contradicts itself.
+  const auto it = keys_.find(Upper(name));
+  if (it == keys_.end()) return;
+  TagLetterCase found = it->second->letter_case();
+  if (found.evidence == CaseEvidence::kBoth) found.evidence = CaseEvidence::kNone;
+  it->second->set_letter_case(found);
+}
+
+void AreaIndex::Log(const std::string& message) const {
+  if (log_) log_(message);
 }
 
 std::vector<std::string> AreaIndex::TagNames() const {
@@ -170,6 +224,7 @@ void AreaIndex::IndexOn(const IndexOnRequest& request) {
   CdxTag& tag = index_->AddTag(definition, {});
   SyncTags();
   index_->RebuildTag(tag, EntriesOf(Keys(*index_->FindTag(definition.name))));
+  KeysRebuilt(definition.name);
   SyncTags();
   ++changes_;
   access.Publish();
@@ -188,6 +243,7 @@ void AreaIndex::RebuildAll() {
   for (const std::string& name : TagNames()) {
     CdxTag* tag = index_->FindTag(name);
     index_->RebuildTag(*tag, EntriesOf(Keys(*tag)));
+    KeysRebuilt(name);
     SyncTags();
   }
   ++changes_;
@@ -222,6 +278,8 @@ AreaIndex::PendingWrite AreaIndex::Compute(std::uint32_t record,
                                            std::span<const std::uint8_t> old_record,
                                            std::span<const std::uint8_t> new_record) {
   if (!broken_.empty()) throw broken_.begin()->second;  // its keys could not be kept right
+  // Whichever rule we chose, keys of the other one would be left where we cannot find them.
+  if (!two_rules_.empty()) throw two_rules_.begin()->second;
   PendingWrite write{record, synced_generation_, {}, {}};
   write.old_record.assign(old_record.begin(), old_record.end());
   for (const auto& [name, keys] : keys_) {

@@ -10,6 +10,7 @@
 #define MORVENTO_XBASE_AREA_AREA_INDEX_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "xbase/area/tag_keys.h"
 #include "xbase/cdx/cdx_index.h"
 #include "xbase/cdx/cdx_verifier.h"
+#include "xbase/core/letter_case.h"
 #include "xbase/core/runtime_error.h"
 #include "xbase/dbf/dbf_table.h"
 #include "xbase/dbf/table_observer.h"
@@ -34,6 +36,12 @@ class AreaIndex final : public RecordObserver {
     DbfTable& table;
     std::string alias;
     std::shared_ptr<const FunctionTable> functions;  // the standard functions when null
+    // The installation's rule for UPPER()/LOWER(): new tags follow it, and so do existing tags
+    // whose keys do not show a rule of their own (tag_letter_case.h).
+    LetterCase letter_case = LetterCase::kAscii;
+    // Where a line for the run's log goes (a tag used with another rule than the setting);
+    // nowhere when empty.
+    std::function<void(std::string_view)> log;
   };
 
   // Opens an existing index file; CdxCorruption for a damaged one, RuntimeError for a key
@@ -95,6 +103,11 @@ class AreaIndex final : public RecordObserver {
                          std::uint32_t removed);
   void RebuildAll();
   void RefuseCandidateDuplicates(std::uint32_t record);
+  // Compiles a tag's expressions with the letter-case rule its keys show.
+  std::unique_ptr<TagKeys> CompileTagKeys(CdxTag& tag);
+  // A rebuilt tag's keys all follow the rule it is used with.
+  void KeysRebuilt(const std::string& name);
+  void Log(const std::string& message) const;
 
   // The keys of a write seen in BeforeWrite, applied in AfterWrite, and the index write lock
   // under which they were checked, held from one to the other.
@@ -110,12 +123,16 @@ class AreaIndex final : public RecordObserver {
                        std::span<const std::uint8_t> new_record);
 
   DbfTable& table_;
-  std::shared_ptr<const FunctionTable> functions_;
+  LetterCase letter_case_;
+  std::shared_ptr<const FunctionTable> functions_;        // UPPER()/LOWER() of the setting
+  std::shared_ptr<const FunctionTable> other_functions_;  // UPPER()/LOWER() of the other rule
+  std::function<void(std::string_view)> log_;
   ExprSettings settings_;
   RecordResolver resolver_;
   std::unique_ptr<CdxIndex> index_;
   std::map<std::string, std::unique_ptr<TagKeys>> keys_;  // by upper-cased tag name
   std::map<std::string, RuntimeError> broken_;            // tags whose expressions do not compile
+  std::map<std::string, RuntimeError> two_rules_;  // tags whose keys follow both letter cases
   std::uint64_t synced_generation_ = 0;
   std::uint64_t changes_ = 0;
   std::optional<PendingWrite> pending_;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "xbase/area/record_resolver.h"
+#include "xbase/area/tag_letter_case.h"
 #include "xbase/cdx/cdx_index.h"
 #include "xbase/expr/expr_expression.h"
 
@@ -36,6 +37,7 @@ class TagKeys {
   CdxKeyType type() const { return type_; }
   std::uint16_t key_length() const { return key_length_; }
   const std::string& key_text() const { return key_.text(); }
+  const Expression& key_expression() const { return key_; }
   // The FOR condition's text; empty when every record has a key.
   const std::string& for_text() const { return for_text_; }
 
@@ -51,6 +53,10 @@ class TagKeys {
   // raises RuntimeError.
   std::string SeekKey(const Value& value) const;
 
+  // The letter-case rule the expressions were compiled with and what the tag's keys showed.
+  const TagLetterCase& letter_case() const { return letter_case_; }
+  void set_letter_case(const TagLetterCase& found) { letter_case_ = found; }
+
  private:
   TagKeys(std::string name, Expression key, std::optional<Expression> condition, CdxKeyType type,
           std::uint16_t key_length, bool nullable);
@@ -63,6 +69,7 @@ class TagKeys {
   CdxKeyType type_;
   std::uint16_t key_length_;
   bool nullable_;
+  TagLetterCase letter_case_;
 };
 
 }  // namespace morvento::xbase

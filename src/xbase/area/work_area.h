@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "xbase/area/index_on_request.h"
+#include "xbase/core/letter_case.h"
 #include "xbase/core/value.h"
 #include "xbase/dbf/dbf_table.h"
 
@@ -51,6 +52,10 @@ struct WorkAreaSettings {
   bool soft_seek = false;       // a seek that finds nothing stands on the next key
   // The functions index key and FOR expressions may call; the standard ones when null.
   std::shared_ptr<const FunctionTable> key_functions;
+  // The installation's letter-case rule of UPPER()/LOWER() in keys (see AreaIndex::Binding).
+  LetterCase letter_case = LetterCase::kAscii;
+  // Where the indexes' lines for the run's log go; nowhere when empty.
+  std::function<void(std::string_view)> log;
 };
 
 class WorkArea {

@@ -12,13 +12,18 @@ namespace {
 
 constexpr int kTableNotIndexed = 1201;
 
+AreaIndex::Binding BindingOf(DbfTable& table, const std::string& alias,
+                             const WorkAreaSettings& settings) {
+  return {table, alias, settings.key_functions, settings.letter_case, settings.log};
+}
+
 }  // namespace
 
 void WorkArea::OpenProductionIndex() {
   if (production_open_) return;
   const auto path = FindProductionIndex(*table_);
   if (!path) return;
-  auto index = AreaIndex::Open({*table_, alias_, settings_.key_functions}, *path);
+  auto index = AreaIndex::Open(BindingOf(*table_, alias_, settings_), *path);
   indexes_.insert(indexes_.begin(), std::move(index));
   production_open_ = true;
   if (order_number_ > 0) OrdSetFocus(OrdName());
@@ -28,7 +33,7 @@ void WorkArea::OpenIndex(const std::string& path) {
   for (const auto& index : indexes_) {
     if (index->path() == path) return;
   }
-  indexes_.push_back(AreaIndex::Open({*table_, alias_, settings_.key_functions}, path));
+  indexes_.push_back(AreaIndex::Open(BindingOf(*table_, alias_, settings_), path));
 }
 
 int WorkArea::OrdCount() {
@@ -139,7 +144,7 @@ bool WorkArea::Seek(const Value& key, std::optional<bool> soft, bool last) {
 }
 
 AreaIndex& WorkArea::IndexForNewTag(const std::string& file) {
-  const AreaIndex::Binding binding{*table_, alias_, settings_.key_functions};
+  const AreaIndex::Binding binding = BindingOf(*table_, alias_, settings_);
   platform::FileSystem& fs = table_->context().fs;
   if (file.empty()) {
     if (production_open_) return *indexes_.front();

@@ -64,6 +64,11 @@ class WorkAreas {
   void SetKeyFunctions(std::shared_ptr<const FunctionTable> functions) {
     settings_.key_functions = std::move(functions);
   }
+  // The installation's letter-case rule for the keys of the indexes opened from now on.
+  LetterCase letter_case() const { return settings_.letter_case; }
+  void SetLetterCase(LetterCase rule) { settings_.letter_case = rule; }
+  // Where the indexes' lines for the run's log go.
+  void SetLog(std::function<void(std::string_view)> log) { settings_.log = std::move(log); }
 
   // Field reads for the expression evaluator: a field of the current area, or `alias->field`.
   // They answer false when there is no such area or field.

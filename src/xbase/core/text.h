@@ -139,8 +139,9 @@ std::string Cp850ToCp1252(std::string_view cp850);
 // Windows-1252 bytes to UTF-8, for people's tools and diagnostics only.
 std::string Cp1252ToUtf8(std::string_view cp1252);
 
-// xBase text helpers over byte strings. Upper and lower case change ASCII letters only, as the
-// table engine's default code page does when it builds index keys.
+// xBase text helpers over byte strings. Upper and Lower change ASCII letters only: they serve
+// names (fields, aliases, tags, members), which are ASCII. UPPER() and LOWER() of expressions
+// and index keys follow the installation's rule instead (letter_case.h).
 std::string RTrim(std::string_view s);  // drops trailing blanks
 std::string LTrim(std::string_view s);  // drops leading blanks
 std::string AllTrim(std::string_view s);

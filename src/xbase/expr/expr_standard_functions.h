@@ -14,12 +14,20 @@
 
 #include <memory>
 
+#include "xbase/core/letter_case.h"
 #include "xbase/expr/expr_function_table.h"
 
 namespace morvento::xbase {
 
-// A new table holding the whole library; the caller adds its own functions to it.
-std::shared_ptr<FunctionTable> MakeStandardFunctionTable();
+// A new table holding the whole library; the caller adds its own functions to it. UPPER()
+// and LOWER() follow `rule`.
+std::shared_ptr<FunctionTable> MakeStandardFunctionTable(LetterCase rule = LetterCase::kAscii);
+
+// Makes UPPER() and LOWER() of `table` follow `rule` (expressions compiled before keep the
+// functions they were compiled with).
+void UseLetterCase(FunctionTable& table, LetterCase rule);
+// A copy of `table` whose UPPER() and LOWER() follow `rule`.
+std::shared_ptr<FunctionTable> WithLetterCase(const FunctionTable& table, LetterCase rule);
 
 void RegisterTextFunctions(FunctionTable& table);
 void RegisterNumberFunctions(FunctionTable& table);

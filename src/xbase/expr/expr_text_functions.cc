@@ -2,6 +2,7 @@
 // of range never fails, it gives the part of the text that exists (SUBSTR past the end is "").
 #include <algorithm>
 
+#include "xbase/core/letter_case.h"
 #include "xbase/core/text.h"
 #include "xbase/expr/expr_arguments.h"
 #include "xbase/expr/expr_error.h"
@@ -193,12 +194,18 @@ FunctionEntry::Body TextToText(const char* name) {
   };
 }
 
+template <std::string (*kConvert)(std::string_view, LetterCase)>
+FunctionEntry::Body CaseChange(const char* name, LetterCase rule) {
+  return [name, rule](CallContext&, Args values) {
+    return Value(kConvert(Arguments(name, values).Text(0), rule));
+  };
+}
+
 }  // namespace
 
 void RegisterTextFunctions(FunctionTable& t) {
   const auto number = [](Shapes) { return ExprShape::Numeric(-1, 0); };
-  t.Register("UPPER", 1, 1, TextToText<Upper>("UPPER"), SameTextWidth);
-  t.Register("LOWER", 1, 1, TextToText<Lower>("LOWER"), SameTextWidth);
+  UseLetterCase(t, LetterCase::kAscii);
   // Trimmed texts keep the untrimmed width as their key size: an index pads them with blanks.
   t.Register("TRIM", 1, 1, TextToText<RTrim>("TRIM"), SameTextWidth);
   t.Register("RTRIM", 1, 1, TextToText<RTrim>("RTRIM"), SameTextWidth);
@@ -219,6 +226,11 @@ void RegisterTextFunctions(FunctionTable& t) {
   t.Register("STUFF", 4, 4, Stuff);
   t.Register("CHR", 1, 1, Chr, [](Shapes) { return ExprShape::Character(1); });
   t.Register("ASC", 1, 1, Asc, number);
+}
+
+void UseLetterCase(FunctionTable& t, LetterCase rule) {
+  t.Register("UPPER", 1, 1, CaseChange<ToUpper>("UPPER", rule), SameTextWidth);
+  t.Register("LOWER", 1, 1, CaseChange<ToLower>("LOWER", rule), SameTextWidth);
 }
 
 }  // namespace morvento::xbase

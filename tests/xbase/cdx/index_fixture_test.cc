@@ -1,10 +1,10 @@
 // Tables made by other programs open with their production index through the work areas, and
 // every tag we can compute keys for walks, both ways, in the order its keys recomputed from
-// the records give; a seek of a key lands on a record that has it.
+// the records give, with the letter-case rule their keys show; a seek of a key lands on a
+// record that has it.
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -49,20 +49,6 @@ std::vector<std::uint32_t> ExpectedOrder(AreaIndex& index, const CdxTag& tag) {
   return order;
 }
 
-// Whether a verifier finding is a wrong key of a record whose UPPER() key holds a byte
-// outside ASCII.
-bool UpperOfAccentedText(AreaIndex& index, const std::string& tag, const std::string& what) {
-  const std::regex wrong_key(".*: record ([0-9]+) has a wrong key");
-  std::smatch match;
-  if (!std::regex_match(what, match, wrong_key)) return false;
-  auto access = index.Lock(CdxLockKind::kRead);
-  const CdxTag& found = *index.FindTag(tag);
-  if (Upper(found.header().key_expression()).find("UPPER(") == std::string::npos) return false;
-  const auto key = index.KeyOf(index.Keys(found), std::stoul(match[1].str()));
-  return key && std::any_of(key->begin(), key->end(),
-                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
 // The key of a record and the value that seeks it (NIL for a key we do not seek: nullable).
 std::pair<std::string, Value> KeyAndValue(AreaIndex& index, const std::string& tag,
                                           std::uint32_t record) {
@@ -92,6 +78,7 @@ TEST(IndexFixtureTest, TablesOpenWithTheirIndexAndWalkInKeyOrder) {
   platform::PosixFileSystem files;
   platform::SystemClock clock;
   int walked = 0;
+  int ansi_tags = 0;
   for (const std::string& path : tables) {
     SCOPED_TRACE(path);
     WorkAreas areas({files, clock});
@@ -120,20 +107,19 @@ TEST(IndexFixtureTest, TablesOpenWithTheirIndexAndWalkInKeyOrder) {
         std::cout << "[ NOTE ] " << path << " " << name << ": " << error.what() << "\n";
         continue;
       }
-      // Our UPPER() changes ASCII letters only, as the desktop program's driver does; a
-      // writer that upper-cases accented letters too made other keys for such texts. Those
-      // keys are noted, every other difference fails.
-      int accented = 0;
+      // A tag on UPPER() is used with the letter-case rule its keys show (the writers of these
+      // files upper-case accented letters too), so every key must match its record.
       for (const CdxFinding& finding : index.Verify(name)) {
-        if (UpperOfAccentedText(index, name, finding.what)) {
-          ++accented;
-        } else {
-          ADD_FAILURE() << "offset " << finding.offset << ": " << finding.what;
-        }
+        ADD_FAILURE() << "offset " << finding.offset << ": " << finding.what;
       }
-      if (accented > 0) {
-        std::cout << "[ NOTE ] " << path << " " << name << ": " << accented
-                  << " keys of accented texts upper-cased by their writer\n";
+      {
+        auto access = index.Lock(CdxLockKind::kRead);
+        const TagLetterCase found = index.Keys(*index.FindTag(name)).letter_case();
+        if (found.case_keyed && found.evidence != CaseEvidence::kNone) {
+          std::cout << "[ NOTE ] " << path << " " << name << ": case " << DescribeLetterCase(found)
+                    << "\n";
+        }
+        if (found.evidence == CaseEvidence::kAnsi) ++ansi_tags;
       }
       ASSERT_TRUE(area->OrdSetFocus(name));
       std::vector<std::uint32_t> forward;
@@ -142,9 +128,7 @@ TEST(IndexFixtureTest, TablesOpenWithTheirIndexAndWalkInKeyOrder) {
       for (area->GoBottom(); !area->Bof(); area->Skip(-1)) backward.push_back(area->RecNo());
       std::reverse(backward.begin(), backward.end());
       EXPECT_EQ(forward, backward);
-      if (accented == 0) {
-        EXPECT_EQ(forward, expected);
-      }
+      EXPECT_EQ(forward, expected);
       if (!expected.empty()) {
         // A seek of the middle record's key lands on a record with that key.
         const std::uint32_t middle = expected[expected.size() / 2];
@@ -159,6 +143,8 @@ TEST(IndexFixtureTest, TablesOpenWithTheirIndexAndWalkInKeyOrder) {
   }
   std::cout << "[ NOTE ] " << walked << " fixture tags walked\n";
   EXPECT_GT(walked, 0) << "no fixture tag could be walked";
+  // Several fixture tables hold accented texts under UPPER() tags.
+  EXPECT_GT(ansi_tags, 0) << "no fixture tag showed the ANSI letter case";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Several processes (fork) append and replace key fields of one shared table through their own
 // work areas while another process scans it in index order. Afterwards no record is lost, every
 // record holds what its writer last wrote, every tag verifies clean and walks in key order; the
-// reader never failed and never met a record it could not explain.
+// reader never failed and never met a record it could not explain. Names begin with accented
+// letters too, and a tag on UPPER(NAME) is kept under each letter-case rule.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,14 +26,20 @@ constexpr int kWriters = 3;
 constexpr int kAppendsPerWriter = 80;
 constexpr int kReplacesPerWriter = 80;
 
-class IndexSharingTest : public ::testing::Test {
+// Windows-1252 small and capital n with tilde: the first letter of some names.
+constexpr char kSmallEnye = '\xF1';
+constexpr char kCapitalEnye = '\xD1';
+
+class IndexSharingTest : public ::testing::TestWithParam<LetterCase> {
  protected:
   void SetUp() override {
     DbfTable::Create({fs_, clock_}, path_, {{"NAME", 'C', 12}, {"AMOUNT", 'N', 8, 1}});
+    areas_.SetLetterCase(GetParam());
     WorkArea& area = *areas_.Use(path_, {}, ShareMode::kExclusive);
     area.IndexOn({"NAME", "NAME"});
     area.IndexOn({"AMOUNT", "AMOUNT"});
     area.IndexOn({"BOTH", "NAME+STR(AMOUNT,8,1)", "AMOUNT>=0"});
+    area.IndexOn({"UNAME", "UPPER(NAME)"});
     areas_.CloseAll();
   }
 
@@ -40,12 +47,15 @@ class IndexSharingTest : public ::testing::Test {
   // of each of its records ("record name amount" lines) to its report file.
   int RunWriter(int writer) {
     WorkAreas areas({fs_, clock_});
+    areas.SetLetterCase(GetParam());
     WorkArea& area = *areas.Use(path_);
     area.OrdSetFocus("BOTH");
     std::mt19937 random(writer + 1);
     std::map<std::uint32_t, std::pair<std::string, double>> mine;
     const auto put = [&](std::uint32_t record) {
-      const std::string name = "W" + std::to_string(writer) + "-" + std::to_string(random() % 500);
+      const char first = "W\xF1\xD1"[random() % 3];  // W, small or capital enye
+      const std::string name =
+          first + std::to_string(writer) + "-" + std::to_string(random() % 500);
       const double amount = static_cast<double>(static_cast<int>(random() % 2000) - 1000) / 10;
       area.FieldPut("NAME", Value(name));
       area.FieldPut("AMOUNT", Value(amount));
@@ -76,9 +86,10 @@ class IndexSharingTest : public ::testing::Test {
   // stands on must be one a writer made (or a blank one being filled in).
   int RunReader() {
     WorkAreas areas({fs_, clock_});
+    areas.SetLetterCase(GetParam());
     WorkArea& area = *areas.Use(path_);
     area.OrdSetFocus("BOTH");
-    const std::regex written(R"((W[0-9]-[0-9]{1,3})? *)");
+    const std::regex written("((W|\xF1|\xD1)[0-9]-[0-9]{1,3})? *");
     int scans = 0;
     const std::uint32_t most = kWriters * kAppendsPerWriter;
     while (scans < 3 || !fs_.Exists(dir_.File("done"))) {
@@ -121,7 +132,7 @@ int ExitCode(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST_F(IndexSharingTest, WritersAndAReaderInSeparateProcesses) {
+TEST_P(IndexSharingTest, WritersAndAReaderInSeparateProcesses) {
   const pid_t reader = Fork([&] { return RunReader(); });
   std::vector<pid_t> writers;
   for (int w = 0; w < kWriters; ++w) writers.push_back(Fork([&, w] { return RunWriter(w); }));
@@ -160,7 +171,27 @@ TEST_F(IndexSharingTest, WritersAndAReaderInSeparateProcesses) {
     previous = name;
   }
   EXPECT_EQ(seen, area.RecCount());
+
+  // UPPER(NAME) in the order of the rule: the small enye sorts as itself under ASCII and as
+  // the capital under ANSI (the other letters of the names have no case to change).
+  const auto upper = [&](std::string name) {
+    if (GetParam() == LetterCase::kAnsi && name[0] == kSmallEnye) name[0] = kCapitalEnye;
+    return name;
+  };
+  area.OrdSetFocus("UNAME");
+  previous.clear();
+  seen = 0;
+  for (area.GoTop(); !area.Eof(); area.Skip(), ++seen) {
+    const std::string key = upper(area.FieldGet("NAME").text());
+    EXPECT_LE(previous, key);
+    previous = key;
+  }
+  EXPECT_EQ(seen, area.RecCount());
 }
+
+INSTANTIATE_TEST_SUITE_P(LetterCases, IndexSharingTest,
+                         ::testing::Values(LetterCase::kAscii, LetterCase::kAnsi),
+                         [](const auto& info) { return std::string(LetterCaseName(info.param)); });
 
 }  // namespace
 }  // namespace morvento::xbase

@@ -86,5 +86,47 @@ TEST(IndexToolTest, ListsChecksAndRebuildsTheProductionIndex) {
   EXPECT_EQ(RunTool("--keys=NOSUCH " + path).exit_code, 1);
 }
 
+TEST(IndexToolTest, TagsShowTheLetterCaseRuleOfEachTag) {
+  if (std::FILE* f = std::fopen(kTool.c_str(), "r")) {
+    std::fclose(f);
+  } else {
+    GTEST_SKIP() << kTool << " not built";
+  }
+  testing::TempDir dir;
+  platform::PosixFileSystem fs;
+  platform::FixedClock clock{{2024, 3, 15, 10, 30, 0}};
+  const auto make = [&](const std::string& path, std::vector<std::string> names) {
+    DbfTable::Create({fs, clock}, path, {{"NAME", 'C', 6}});
+    WorkAreas areas({fs, clock});
+    areas.SetLetterCase(LetterCase::kAnsi);
+    WorkArea& area = *areas.Use(path, {}, ShareMode::kExclusive);
+    for (const std::string& name : names) {
+      area.AppendBlank();
+      area.FieldPut("NAME", Value(name));
+    }
+    area.IndexOn({"UNAME", "UPPER(NAME)"});
+    area.IndexOn({"PLAIN", "NAME"});
+  };
+  const std::string accented = dir.File("accented.dbf");
+  make(accented, {"ana", "\xE1ngel"});  // ángel
+  const std::string plain = dir.File("plain.dbf");
+  make(plain, {"ana", "zoe"});
+
+  const ToolRun shown = RunTool("--tags " + accented);
+  EXPECT_EQ(shown.exit_code, 0) << shown.output;
+  EXPECT_TRUE(
+      std::regex_search(shown.output, std::regex("UNAME .*UPPER\\(NAME\\)  case ANSI \\(keys\\)")))
+      << shown.output;
+  EXPECT_TRUE(std::regex_search(shown.output, std::regex("PLAIN .* NAME  case -"))) << shown.output;
+  // The setting (ASCII by default) differs from what the keys show: the tool says so.
+  EXPECT_NE(shown.output.find("claves en mayusculas ANSI"), std::string::npos) << shown.output;
+
+  EXPECT_NE(RunTool("--tags " + plain).output.find("UPPER(NAME)  case ASCII (setting)"),
+            std::string::npos);
+  EXPECT_NE(RunTool("--case=ansi --tags " + plain).output.find("UPPER(NAME)  case ANSI (setting)"),
+            std::string::npos);
+  EXPECT_EQ(RunTool("--case=latin --tags " + plain).exit_code, 2);
+}
+
 }  // namespace
 }  // namespace morvento::xbase

@@ -1,8 +1,9 @@
 // Random workloads through the work-area layer on a table with several tags (character,
-// numeric, date, compound, FOR, descending, unique): appends, replaces of key fields, deletes,
-// recalls and packs. Afterwards every tag walks, both ways, in the order an in-memory model of
-// the records gives, the verifier finds nothing, and an independent CDX reader (the index_dump
-// program of Debian's libdbd-xbase-perl) lists every tag in the same order.
+// numeric, date, compound, FOR, descending, unique, UPPER() of names with accented letters,
+// under each letter-case rule): appends, replaces of key fields, deletes, recalls and packs.
+// Afterwards every tag walks, both ways, in the order an in-memory model of the records gives, the
+// verifier finds nothing, and an independent CDX reader (the index_dump program of Debian's
+// libdbd-xbase-perl) lists every tag in the same order.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,8 +24,25 @@ namespace {
 
 constexpr const char* kIndexDump = "/usr/bin/index_dump";
 
+// The first letters of names, and their UPPER() under each rule, written out by hand.
+struct Stem {
+  std::string_view text;
+  std::string_view ascii_upper;
+  std::string_view ansi_upper;
+};
+const Stem kStems[] = {
+    {"N", "N", "N"},
+    {"n", "N", "N"},
+    {"ñ"_cp1252, "ñ"_cp1252, "Ñ"_cp1252},
+    {"Ñ"_cp1252, "Ñ"_cp1252, "Ñ"_cp1252},
+    {"á"_cp1252, "á"_cp1252, "Á"_cp1252},
+    {"É"_cp1252, "É"_cp1252, "É"_cp1252},
+};
+
 struct Record {
   std::string name;  // 10 characters, blank-padded
+  std::string upper_ascii;
+  std::string upper_ansi;
   double amount = 0;
   std::int64_t day = 0;  // Julian day, 0 = empty
   bool deleted = false;
@@ -39,8 +57,11 @@ struct ModelTag {
 
 std::string DaySortText(const Record& r) { return Dtos(Date::FromJulian(r.day)); }
 
-const std::vector<ModelTag>& Tags() {
-  static const std::vector<ModelTag> tags = {
+std::vector<ModelTag> Tags(LetterCase rule) {
+  const auto upper = [rule](const Record& r) {
+    return rule == LetterCase::kAnsi ? r.upper_ansi : r.upper_ascii;
+  };
+  return {
       {{"NAME", "NAME"}, "char", [](auto& a, auto& b) { return a.name < b.name; }, nullptr},
       {{"AMOUNT", "AMOUNT"}, "num", [](auto& a, auto& b) { return a.amount < b.amount; }, nullptr},
       {{"DAY", "DAY"}, "date", [](auto& a, auto& b) { return a.day < b.day; }, nullptr},
@@ -58,10 +79,9 @@ const std::vector<ModelTag>& Tags() {
        nullptr},
       {{"FIRSTS", "UPPER(NAME)", "", false, true},
        "char",
-       [](auto& a, auto& b) { return a.name < b.name; },
+       [upper](auto& a, auto& b) { return upper(a) < upper(b); },
        nullptr},
   };
-  return tags;
 }
 
 // Record numbers of a tag in index order, from the model.
@@ -124,20 +144,25 @@ std::vector<std::uint32_t> ReaderOrder(const std::string& path, const std::strin
   return records;
 }
 
-class IndexWorkloadTest : public ::testing::Test {
+class IndexWorkloadTest : public ::testing::TestWithParam<LetterCase> {
  protected:
   void SetUp() override {
+    areas_.SetLetterCase(GetParam());
     DbfTable::Create({fs_, clock_}, path_,
                      {{"NAME", 'C', 10}, {"AMOUNT", 'N', 10, 2}, {"DAY", 'D'}, {"OTHER", 'C', 4}});
     WorkArea& area = *areas_.Use(path_);
     ASSERT_TRUE(area.FLock());
-    for (const ModelTag& tag : Tags()) area.IndexOn(tag.definition);
+    for (const ModelTag& tag : Tags(GetParam())) area.IndexOn(tag.definition);
     area.Unlock();
   }
 
   Record RandomRecord() {
     Record r;
-    r.name = PadRight("N" + std::to_string(random_() % 60), 10);
+    const Stem& stem = kStems[stems_() % std::size(kStems)];
+    const std::string number = std::to_string(random_() % 60);
+    r.name = PadRight(std::string(stem.text) + number, 10);
+    r.upper_ascii = PadRight(std::string(stem.ascii_upper) + number, 10);
+    r.upper_ansi = PadRight(std::string(stem.ansi_upper) + number, 10);
     r.amount = static_cast<double>(static_cast<int>(random_() % 2001) - 1000) / 4;
     r.day = random_() % 10 == 0 ? 0 : Date::FromCivil(2000, 1, 1).julian() + random_() % 5000;
     return r;
@@ -163,7 +188,11 @@ class IndexWorkloadTest : public ::testing::Test {
         Record& r = model_[record - 1];
         if (dice < 85) {
           const Record fresh = RandomRecord();
-          if (random_() % 2) r.name = fresh.name;
+          if (random_() % 2) {
+            r.name = fresh.name;
+            r.upper_ascii = fresh.upper_ascii;
+            r.upper_ansi = fresh.upper_ansi;
+          }
           if (random_() % 2) r.amount = fresh.amount;
           if (random_() % 2) r.day = fresh.day;
           Store(area, r);
@@ -184,7 +213,7 @@ class IndexWorkloadTest : public ::testing::Test {
 
   void ExpectTagsMatchModel(WorkArea& area) {
     AreaIndex& index = *area.indexes().front();
-    for (const ModelTag& tag : Tags()) {
+    for (const ModelTag& tag : Tags(GetParam())) {
       SCOPED_TRACE(tag.definition.tag);
       ASSERT_TRUE(area.OrdSetFocus(tag.definition.tag));
       const std::vector<std::uint32_t> expected = ModelOrder(model_, tag);
@@ -202,10 +231,11 @@ class IndexWorkloadTest : public ::testing::Test {
   std::string path_ = dir_.File("WORK.DBF");
   WorkAreas areas_{{fs_, clock_}};
   std::mt19937 random_{20240315};
+  std::mt19937 stems_{20240316};  // apart, so that the other fields get the same values
   std::vector<Record> model_;
 };
 
-TEST_F(IndexWorkloadTest, EveryTagFollowsTheModelAfterRandomWrites) {
+TEST_P(IndexWorkloadTest, EveryTagFollowsTheModelAfterRandomWrites) {
   WorkArea& area = *areas_.Find("WORK");
   area.OrdSetFocus("NAMEDAY");  // writes while walking in index order
   RunWorkload(area, 2500);
@@ -215,7 +245,7 @@ TEST_F(IndexWorkloadTest, EveryTagFollowsTheModelAfterRandomWrites) {
   ExpectTagsMatchModel(*areas_.Use(path_));
 }
 
-TEST_F(IndexWorkloadTest, AnIndependentReaderListsEveryTagInOurOrder) {
+TEST_P(IndexWorkloadTest, AnIndependentReaderListsEveryTagInOurOrder) {
   if (FILE* f = std::fopen(kIndexDump, "r")) {
     std::fclose(f);
   } else {
@@ -224,7 +254,7 @@ TEST_F(IndexWorkloadTest, AnIndependentReaderListsEveryTagInOurOrder) {
   WorkArea& area = *areas_.Find("WORK");
   RunWorkload(area, 1200);
   const std::string index_path = area.indexes().front()->path();
-  for (const ModelTag& tag : Tags()) {
+  for (const ModelTag& tag : Tags(GetParam())) {
     SCOPED_TRACE(tag.definition.tag);
     // The reader walks the keys as stored: ascending, also for a descending tag.
     std::vector<std::uint32_t> stored = ModelOrder(model_, tag);
@@ -236,6 +266,10 @@ TEST_F(IndexWorkloadTest, AnIndependentReaderListsEveryTagInOurOrder) {
     EXPECT_EQ(ReaderOrder(index_path, tag.definition.tag, tag.reader_type), stored);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(LetterCases, IndexWorkloadTest,
+                         ::testing::Values(LetterCase::kAscii, LetterCase::kAnsi),
+                         [](const auto& info) { return std::string(LetterCaseName(info.param)); });
 
 }  // namespace
 }  // namespace morvento::xbase

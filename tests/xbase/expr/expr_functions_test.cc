@@ -256,3 +256,49 @@ TEST_F(ExprFunctionsTest, NullsPropagateWhereTheSettingSaysSo) {
 
 }  // namespace
 }  // namespace morvento::xbase::testing
+
+namespace morvento::xbase::testing {
+namespace {
+
+// UPPER() and LOWER() follow the letter-case rule of the table they were compiled with.
+TEST_F(ExprFunctionsTest, LetterCaseRuleOfUpperAndLower) {
+  const std::string text =
+      "'\xD1"
+      "and\xFA \xC7\xE9 \xF7 \xDF'";  // Ñandú Çé ÷ ß
+  const std::string upper = "UPPER(" + text + ")";
+  const std::string lower = "LOWER(" + text + ")";
+  struct RuleCase {
+    LetterCase rule;
+    const char* upper;
+    const char* lower;
+  };
+  const RuleCase cases[] = {
+      {LetterCase::kAscii,
+       "C:\xD1"
+       "AND\xFA \xC7\xE9 \xF7 \xDF",
+       "C:\xD1"
+       "and\xFA \xC7\xE9 \xF7 \xDF"},
+      {LetterCase::kAnsi,
+       "C:\xD1"
+       "AND\xDA \xC7\xC9 \xF7 \xDF",
+       "C:\xF1"
+       "and\xFA \xE7\xE9 \xF7 \xDF"},
+  };
+  for (const RuleCase& c : cases) {
+    SCOPED_TRACE(std::string(LetterCaseName(c.rule)));
+    functions = MakeStandardFunctionTable(c.rule);
+    EXPECT_EQ(Run(upper), c.upper);
+    EXPECT_EQ(Run(lower), c.lower);
+    const auto copy = WithLetterCase(*MakeStandardFunctionTable(), c.rule);
+    EXPECT_EQ(Show(Expression::Compile(upper, copy).Evaluate(resolver)), c.upper);
+  }
+  // A table changed later changes the expressions compiled after, not those compiled before.
+  functions = MakeStandardFunctionTable();
+  const Expression before = Expression::Compile(upper, functions);
+  UseLetterCase(*functions, LetterCase::kAnsi);
+  EXPECT_EQ(Show(before.Evaluate(resolver)), cases[0].upper);
+  EXPECT_EQ(Run(upper), cases[1].upper);
+}
+
+}  // namespace
+}  // namespace morvento::xbase::testing
