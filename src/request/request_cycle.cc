@@ -13,6 +13,7 @@
 #include "tables/clave_cfg.h"
 #include "tables/letter_case_setting.h"
 #include "tables/lock_wait_setting.h"
+#include "tables/program_settings.h"
 #include "tables/sql_startup.h"
 #include "tables/table_opener.h"
 #include "xbase/core/runtime_error.h"
@@ -160,8 +161,10 @@ void GenerarReporte(RequestState& state, const std::optional<std::string>& p1) {
     return;
   }
   run.ApplyProcessSettings();
-  tables::ApplyLockWaitSetting(run);
-  tables::ApplyLetterCaseSetting(run, run.working_folder());
+  // One read of the program's settings serves each setting taken from it.
+  const platform::IniFile settings = tables::ReadProgramSettings(run, run.working_folder());
+  tables::ApplyLockWaitSetting(run, settings);
+  tables::ApplyLetterCaseSetting(run, settings);
 
   const std::optional<std::string> response_path = ResponsePathFor(*p1);
   if (!response_path) {

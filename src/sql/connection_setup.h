@@ -21,6 +21,9 @@
 namespace morvento::sql {
 
 inline constexpr std::string_view kSettingsFileName = "Borvel.Ini";
+// The section of "Borvel.Ini" that holds this program's own keys (lock waits, letter case,
+// the addresses printed on vouchers).
+inline constexpr std::string_view kProgramSettingsSection = "Morvento";
 inline constexpr std::string_view kErrorFileName = "Error.txt";
 inline constexpr std::string_view kFirstDataSourceName = "MVtoDJ";
 inline constexpr std::string_view kDefaultHost = "localhost";

@@ -1,12 +1,13 @@
 #include "tables/letter_case_setting.h"
 
-#include "platform/platform_error.h"
 #include "sql/connection_setup.h"
+#include "tables/program_settings.h"
 
 namespace morvento::tables {
 
 void ApplyLetterCaseSetting(RunContext& run, const platform::IniFile& settings) {
-  const std::optional<std::string> value = settings.Get(kLetterCaseSection, kLetterCaseKey);
+  const std::optional<std::string> value =
+      settings.Get(sql::kProgramSettingsSection, kLetterCaseKey);
   xbase::LetterCase rule = xbase::LetterCase::kAscii;
   if (value) {
     if (const auto named = xbase::ParseLetterCase(*value)) {
@@ -19,15 +20,7 @@ void ApplyLetterCaseSetting(RunContext& run, const platform::IniFile& settings) 
 }
 
 void ApplyLetterCaseSetting(RunContext& run, const std::string& folder) {
-  platform::IniFile settings;
-  try {
-    settings =
-        platform::IniFile::Load(run.fs(), folder + "/" + std::string(sql::kSettingsFileName));
-  } catch (const platform::PlatformError& error) {
-    run.Log(std::string("No se lee ") + std::string(sql::kSettingsFileName) + ": " + error.what() +
-            "; se usa Mayusculas=ASCII.");
-  }
-  ApplyLetterCaseSetting(run, settings);
+  ApplyLetterCaseSetting(run, ReadProgramSettings(run, folder));
 }
 
 }  // namespace morvento::tables

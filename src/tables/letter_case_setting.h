@@ -18,13 +18,12 @@
 
 namespace morvento::tables {
 
-inline constexpr std::string_view kLetterCaseSection = "Morvento";
 inline constexpr std::string_view kLetterCaseKey = "Mayusculas";
 
 // Applies the rule `settings` names. A value naming no rule keeps ASCII and logs a line, so
 // that a typing error in the file is seen instead of silently changing nothing.
 void ApplyLetterCaseSetting(RunContext& run, const platform::IniFile& settings);
-// The same with "Borvel.Ini" of `folder`; a file that cannot be read keeps ASCII and logs.
+// The same with "Borvel.Ini" of `folder` (ReadProgramSettings).
 void ApplyLetterCaseSetting(RunContext& run, const std::string& folder);
 
 }  // namespace morvento::tables

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "sql/connection_setup.h"
+#include "tables/program_settings.h"
 #include "xbase/core/lock_wait.h"
 
 namespace morvento::tables {
 
 namespace {
-
-constexpr std::string_view kSettingsFile = "Borvel.Ini";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -36,22 +36,20 @@ std::optional<std::chrono::milliseconds> ParseLockWait(std::string_view seconds)
   return std::chrono::milliseconds(static_cast<long long>(std::llround(value * 1000)));
 }
 
-void ApplyLockWaitSetting(RunContext& run) {
-  std::optional<std::string> text;
-  try {
-    text = platform::IniFile::Load(run.fs(), run.WorkingFile(kSettingsFile))
-               .Get(kSettingsSection, kLockWaitKey);
-  } catch (const std::exception&) {
-    // A settings file that cannot be read leaves the default; the SQL start-up reports it.
-  }
+void ApplyLockWaitSetting(RunContext& run, const platform::IniFile& settings) {
+  const std::optional<std::string> text = settings.Get(sql::kProgramSettingsSection, kLockWaitKey);
   if (!text) return;
   if (const auto wait = ParseLockWait(*text)) {
     run.areas().SetLockWait(*wait);
     return;
   }
-  run.Log("Valor no valido de " + std::string(kLockWaitKey) + " en " + std::string(kSettingsFile) +
-          ": " + *text + "; se espera " + std::to_string(xbase::kDefaultLockWait.count() / 1000) +
-          " segundos");
+  run.Log("Valor no valido de " + std::string(kLockWaitKey) + " en " +
+          std::string(sql::kSettingsFileName) + ": " + *text + "; se espera " +
+          std::to_string(xbase::kDefaultLockWait.count() / 1000) + " segundos");
+}
+
+void ApplyLockWaitSetting(RunContext& run) {
+  ApplyLockWaitSetting(run, ReadProgramSettings(run, run.working_folder()));
 }
 
 }  // namespace morvento::tables

@@ -15,7 +15,6 @@
 
 namespace morvento::tables {
 
-inline constexpr std::string_view kSettingsSection = "Morvento";
 inline constexpr std::string_view kLockWaitKey = "EsperaBloqueo";
 // An hour: anything longer is a typing error, not a wait anyone wants.
 inline constexpr double kLongestLockWaitSeconds = 3600;
@@ -23,8 +22,10 @@ inline constexpr double kLongestLockWaitSeconds = 3600;
 // The bound a value of the key gives; nothing when the text is not a valid number of seconds.
 std::optional<std::chrono::milliseconds> ParseLockWait(std::string_view seconds);
 
-// Reads the key from the run's "Borvel.Ini" and makes it the bound of every table the run
-// opens from now on. An invalid value is logged and leaves the default.
+// Makes the key's value in `settings` the bound of every table the run opens from now on. An
+// invalid value is logged and leaves the default.
+void ApplyLockWaitSetting(RunContext& run, const platform::IniFile& settings);
+// The same with the run's "Borvel.Ini" (ReadProgramSettings).
 void ApplyLockWaitSetting(RunContext& run);
 
 }  // namespace morvento::tables

@@ -30,6 +30,7 @@
 #include "platform/file_system.h"
 #include "xbase/cdx/cdx_index.h"
 #include "xbase/dbf/dbf_table.h"
+#include "xbase/hold_before_write.h"
 
 namespace morvento::xbase {
 namespace {
@@ -141,21 +142,6 @@ void ExpectHeld(const std::string& path, const std::vector<LockRange>& expected)
   }
 }
 
-// Blocks the child inside an append, while it holds the header lock and before it writes.
-class HoldBeforeWrite final : public RecordObserver {
- public:
-  explicit HoldBeforeWrite(const testing::HoldingChild::Hold& hold) : hold_(hold) {}
-  void BeforeWrite(std::uint32_t, std::span<const std::uint8_t>,
-                   std::span<const std::uint8_t>) override {
-    hold_();
-  }
-  void AfterWrite(std::uint32_t, std::span<const std::uint8_t>) override {}
-  void AfterRebuild() override {}
-
- private:
-  const testing::HoldingChild::Hold& hold_;
-};
-
 // The table and index files of a case, and the opens a child makes of them.
 struct Files {
   std::string table;
@@ -205,7 +191,7 @@ std::vector<LockCase> Cases() {
        false,
        [](const Files& f, const Hold& hold) {
          auto table = f.OpenTable(ShareMode::kShared);
-         HoldBeforeWrite observer(hold);
+         testing::HoldBeforeWrite observer(hold);
          table->AddObserver(&observer);
          table->AppendRecord(table->BlankRecord());
          table->RemoveObserver(&observer);

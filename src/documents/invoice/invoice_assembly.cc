@@ -9,6 +9,7 @@
 #include "documents/invoice/assembly_steps.h"
 #include "documents/invoice/voucher_tables.h"
 #include "platform/ini_file.h"
+#include "sql/connection_setup.h"
 #include "tables/medavalore.h"
 #include "xbase/core/number_format.h"
 #include "xbase/core/text.h"
@@ -29,8 +30,6 @@ constexpr std::size_t kCbuOffset = 47;
 constexpr std::size_t kCbuLength = 22;
 constexpr std::string_view kNoSeller = "00000";
 constexpr std::string_view kNoDeliveryCustomer = "XXXXXXX";
-// Installation settings in "Borvel.Ini".
-constexpr std::string_view kSettingsSection = "Morvento";
 
 std::string Describe(RunContext& run, std::string_view table, std::string_view order,
                      std::string_view field, const std::string& key, int length,
@@ -51,8 +50,9 @@ std::string Locality(RunContext& run, const std::string& code) {
 FeAddresses ReadAddresses(RunContext& run) {
   FeAddresses addresses;
   const platform::IniFile ini = platform::IniFile::Load(run.fs(), run.WorkingFile("Borvel.Ini"));
-  addresses.verification = ini.GetOr(kSettingsSection, "QrVerificacion", addresses.verification);
-  addresses.maker_web = ini.GetOr(kSettingsSection, "WebSistema", addresses.maker_web);
+  addresses.verification =
+      ini.GetOr(sql::kProgramSettingsSection, "QrVerificacion", addresses.verification);
+  addresses.maker_web = ini.GetOr(sql::kProgramSettingsSection, "WebSistema", addresses.maker_web);
   return addresses;
 }
 

@@ -16,24 +16,10 @@
 #include "xbase/area/area_index.h"
 #include "xbase/area/work_areas.h"
 #include "xbase/candidate_table_helper.h"
+#include "xbase/hold_before_write.h"
 
 namespace morvento::xbase {
 namespace {
-
-// Stops a write after every observer registered before it (the index) has seen BeforeWrite.
-class StopBeforeWrite final : public RecordObserver {
- public:
-  explicit StopBeforeWrite(const testing::HoldingChild::Hold& hold) : hold_(hold) {}
-  void BeforeWrite(std::uint32_t, std::span<const std::uint8_t>,
-                   std::span<const std::uint8_t>) override {
-    hold_();
-  }
-  void AfterWrite(std::uint32_t, std::span<const std::uint8_t>) override {}
-  void AfterRebuild() override {}
-
- private:
-  const testing::HoldingChild::Hold& hold_;
-};
 
 // Gives `record` the CODE `code` through a work area of its own; true when the write went
 // through, false when it was refused for the candidate tag. `starting`, when given, is a file
@@ -66,7 +52,7 @@ TEST(CandidateSharingTest, OfTwoProcessesGivingTheSameKeyOnlyTheFirstSucceeds) {
   testing::MakeCandidateTable(context, path);
 
   testing::HoldingChild first([&](const testing::HoldingChild::Hold& hold) {
-    StopBeforeWrite stop(hold);
+    testing::HoldBeforeWrite stop(hold);
     return WriteCode(context, path, 1, "X99", &stop);
   });
   ASSERT_TRUE(first.held()) << "the first writer did not reach its write";
