@@ -118,8 +118,8 @@ xbase::Value DatasetDbfFuncion(std::string_view table, std::string_view result,
   }
   // The key is data of another row: it is escaped like every quoted lookup literal, so that a
   // quote or backslash in it can neither break nor change the statement.
-  std::string text = "Select " + std::string(result) + " from " + query->cTable() + " Where " +
-                     query->cTags() + "=" +
+  std::string text = "Select " + std::string(result) + " from " + query->table() + " Where " +
+                     query->tags() + "=" +
                      QuotedLookupLiteral(xbase::Value(KeyText(EvaluateKey(key, context))));
   try {
     ResultSet rows = context.data_source->Query(text);

@@ -48,7 +48,7 @@ std::unique_ptr<SqlQuery> GenQuery(SqlDataSource& data_source, const Catalogue& 
 }
 
 std::string GenSelect(const SqlQuery& query, const std::vector<std::string>& columns) {
-  const std::string& table = query.cTableName();
+  const std::string& table = query.table_name();
   std::string text = "Select " + table + ".KeyId, ";
   for (const std::string& lookup_text : columns) {
     std::string column = xbase::ReplaceAll(lookup_text, "@", "");
@@ -61,7 +61,7 @@ std::string GenSelect(const SqlQuery& query, const std::vector<std::string>& col
   }
   if (text.ends_with(", ")) text.resize(text.size() - 2);
   text += " from " + table + " ";
-  if (!query.cTags().empty()) text += " order by " + query.cTags();
+  if (!query.tags().empty()) text += " order by " + query.tags();
   return text;
 }
 

@@ -6,7 +6,7 @@
 //   idle --BlockREc--> editing the current row (pending changes emptied unless a new row waits)
 //   idle --AppendBlank--> new row requested (pending changes emptied)
 //   either --UnLock--> idle: a new row is inserted empty ("Insert into T () values ()"), its
-//     KeyId kept in nKeyIDUpdate; then the pending pairs go out as one
+//     KeyId kept in key_id_update(); then the pending pairs go out as one
 //     "Update T set c=v,... where KeyID=k". The pending list survives UnLock.
 #ifndef MORVENTO_SQL_SQL_QUERY_H_
 #define MORVENTO_SQL_SQL_QUERY_H_
@@ -38,7 +38,7 @@ xbase::Value ConvertCell(const ColumnInfo& column, const Cell& cell);
 
 class SqlQuery final : public Dataset {
  public:
-  // `table` becomes cTable and cTableName; `name` the dataset name.
+  // `table` becomes table() and table_name(); `name` the dataset name.
   SqlQuery(SqlDataSource& data_source, const Catalogue& catalogue, std::string table,
            std::string name);
 
@@ -107,19 +107,21 @@ class SqlQuery final : public Dataset {
   // `field_of_record` reads a field of the current DBF record.
   void CopyRec(const std::function<xbase::Value(std::string_view)>& field_of_record);
   bool SendValores();
-  const std::string& cFieldCopyRec() const { return field_copy_rec_; }
-  const std::string& cFieldValid() const { return field_valid_; }
-  const std::string& cFieldValues() const { return field_values_; }
+  // The column list, the check and the value rows InitStru and CopyRec have built.
+  const std::string& field_copy_rec() const { return field_copy_rec_; }  // cFieldCopyRec
+  const std::string& field_valid() const { return field_valid_; }        // cFieldValid
+  const std::string& field_values() const { return field_values_; }      // cFieldValues
 
   // Re-reads the rows with the last statement.
   bool Refresh();
 
-  int64_t nKeyIDUpdate() const { return key_id_update_; }
-  const std::string& cTags() const { return tags_; }
-  const std::string& cTable() const { return table_; }
-  const std::string& cTableName() const { return table_name_; }
-  const std::string& cDataSetName() const { return dataset_name_; }
-  const std::string& cSelect() const { return statement_; }
+  // KeyId of the row the last UnLock inserted.
+  int64_t key_id_update() const { return key_id_update_; }           // nKeyIDUpdate
+  const std::string& tags() const { return tags_; }                  // cTags
+  const std::string& table() const { return table_; }                // cTable
+  const std::string& table_name() const { return table_name_; }      // cTableName
+  const std::string& dataset_name() const { return dataset_name_; }  // cDataSetName
+  const std::string& statement() const { return statement_; }        // cSelect
   void set_fields_only(std::vector<std::string> fields) { fields_only_ = std::move(fields); }
   SqlDataSource& data_source() { return data_source_; }
 

@@ -19,7 +19,7 @@ using morvento::xbase::operator""_cp1252;
 
 class PdfDocTest : public ::testing::Test {
  protected:
-  std::string Drawn() { return doc_.writer()->report().cPageBuffer; }
+  std::string Drawn() { return doc_.writer()->report().page_buffer; }
 
   TempDir dir_;
   PdfTestEnvironment t_;
@@ -36,7 +36,7 @@ TEST_F(PdfDocTest, TopDownPositionsAreConvertedForTheWriter) {
   doc_.Rectangulo(10, 100, 50, 20);
   EXPECT_TRUE(Drawn().ends_with("\r\n10 600 50 20  re\r\nS\r\n"));
   doc_.DrawPicture(18, 738, 70, 70, dir_.File("logo.jpg"));
-  const ImagePlacement& placed = doc_.writer()->report().aPageImages.at(0);
+  const ImagePlacement& placed = doc_.writer()->report().page_images.at(0);
   EXPECT_EQ(placed.y, 24);
   EXPECT_EQ(placed.x, 18);
   EXPECT_EQ(placed.width, 70);

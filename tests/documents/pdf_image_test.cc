@@ -205,7 +205,7 @@ TEST_F(PdfImageTest, ScaledPlacementAndPixelSizeWhenNoSizeIsGiven) {
   auto pdf = TPdf::New(t_.env, path_, 200, 595, 842);
   pdf->PdfNewPage();
   pdf->PdfImage(logo, 100, 50, 0, 0, 2, 3);
-  EXPECT_EQ(pdf->report().aPageImages.size(), 1u);
+  EXPECT_EQ(pdf->report().page_images.size(), 1u);
   pdf->PdfClose();
   EXPECT_NE(ReadBytes(path_).find("stream\r\n\r\nq\r\n2 0 0 3 0 0 cm\r\nq\r\n16 0 0 8 50 100 cm"
                                   "\r\n/Image1 Do\r\nQ \r\nQ \r\n"),

@@ -205,8 +205,8 @@ TEST_F(PdfWriterTest, PageSizeAndOrientationSetTheMediaBox) {
 
 TEST_F(PdfWriterTest, NewWithLandscapeDimensionsStartsA4Landscape) {
   auto pdf = TPdf::New(t_.env, path_);  // 842 x 595
-  EXPECT_EQ(pdf->report().cPageSize, "A4");
-  EXPECT_EQ(pdf->report().cPageOrient, "L");
+  EXPECT_EQ(pdf->report().page_size, "A4");
+  EXPECT_EQ(pdf->report().page_orientation, "L");
   EXPECT_EQ(TPdf::GetPageType(612, 1008), "LEGAL");
   EXPECT_EQ(TPdf::GetPageType(1190, 842), "A3");
 }
@@ -263,7 +263,7 @@ TEST_F(PdfWriterTest, CompressedContentInflatesToThePageText) {
 TEST_F(PdfWriterTest, PathAndStateOperatorsAreWrittenAsDescribed) {
   auto pdf = NewA4Portrait();
   pdf->PdfNewPage();
-  const std::size_t start = pdf->report().cPageBuffer.size();
+  const std::size_t start = pdf->report().page_buffer.size();
   pdf->PdfRect(10, 100, 50, 20);
   pdf->PdfSetLineWidth(0.5);
   pdf->PdfSetLineCap(1);
@@ -282,7 +282,7 @@ TEST_F(PdfWriterTest, PathAndStateOperatorsAreWrittenAsDescribed) {
   EXPECT_EQ(pdf->PdfSave(false), "\r\nq");
   EXPECT_EQ(pdf->PdfRestore(false), "\r\nQ ");
   EXPECT_EQ(pdf->PdfScale(2, 0.5, false), "\r\n2 0 0 0.5 0 0 cm");
-  EXPECT_EQ(pdf->report().cPageBuffer.substr(start),
+  EXPECT_EQ(pdf->report().page_buffer.substr(start),
             "\r\n10 600 50 20  re\r\n"
             "\r\n0.5 w\r\n"
             "\r\n1 J\r\n"
@@ -317,7 +317,7 @@ TEST(PdfNumberTest, PicturesAndPlainNumbers) {
 
 TEST_F(PdfWriterTest, TextWidthComesFromTheGeneratedWidthTable) {
   auto pdf = NewA4Portrait();
-  if (pdf->report().aFontWidths.records() != 3) {
+  if (pdf->report().font_widths.records() != 3) {
     GTEST_SKIP() << "fonts.dat was not generated in " << t_.env.fonts_file;
   }
   pdf->PdfNewPage();
@@ -332,7 +332,7 @@ TEST_F(PdfWriterTest, TextWidthComesFromTheGeneratedWidthTable) {
 
 TEST_F(PdfWriterTest, UnderlineAndOverlineFollowTheText) {
   auto pdf = NewA4Portrait();
-  if (pdf->report().aFontWidths.records() != 3) {
+  if (pdf->report().font_widths.records() != 3) {
     GTEST_SKIP() << "fonts.dat was not generated in " << t_.env.fonts_file;
   }
   pdf->PdfNewPage();
@@ -341,7 +341,7 @@ TEST_F(PdfWriterTest, UnderlineAndOverlineFollowTheText) {
   pdf->SetOverline(true);
   pdf->PdfAtSay("Aa", 700, 72);  // 11.66 points wide in Times 10
   const std::string line = "\r\nq\r\n1 w\r\n\r\n0 J\r\n\r\n[] 0 d";
-  EXPECT_EQ(pdf->report().cPageBuffer, line + "\r\n72 700 m\r\n\r\n83.66 700 l\r\nS\r\n\r\nQ " +
+  EXPECT_EQ(pdf->report().page_buffer, line + "\r\n72 700 m\r\n\r\n83.66 700 l\r\nS\r\n\r\nQ " +
                                            line +
                                            "\r\n72 710 m\r\n\r\n83.66 710 l\r\nS\r\n\r\nQ "
                                            "\r\nBT /Fo1 10.00 Tf 72.00 700.00 Td (Aa) Tj ET");
@@ -355,13 +355,13 @@ TEST_F(PdfWriterTest, LinesPerInchAndFontInfo) {
   const std::pair<double, int> lpi[] = {{8, 8}, {48, 48}, {5, 6}, {1.5, 6}, {21, 6}};
   for (auto [given, taken] : lpi) {
     pdf->PdfSetLpi(given);
-    EXPECT_EQ(pdf->report().nLpi, taken) << given;
+    EXPECT_EQ(pdf->report().lines_per_inch, taken) << given;
   }
   pdf->PdfSetFont("Arial", 2, 9);
   EXPECT_EQ(pdf->PdfGetFontInfoName(), "Courier");
   EXPECT_EQ(pdf->PdfGetFontInfoStyle(), 2);
   pdf->PdfSetFont("HELVETICA", 7, 9);  // style outside 0..3: regular
-  EXPECT_EQ(pdf->report().nFont, 5);
+  EXPECT_EQ(pdf->report().font, 5);
   EXPECT_EQ(pdf->PdfPageNum(), 0);
   EXPECT_EQ(pdf->PdfPageNum(4), 4);
 }

@@ -127,8 +127,8 @@ TEST_F(SqlFunctionsTest, BulkCopyUpsertsByUniqueKey) {
   EXPECT_FALSE(designs.InitStru(structure, "PUnique", "PNUM>0", {"PSUC", "PPV"}));
   Run("ALTER TABLE VENTAS_RECDESIG ADD UNIQUE INDEX PKey (PSUC, PPV)");
   ASSERT_TRUE(designs.InitStru(structure, "PKey", "PNUM>0", {"PSUC", "PPV"}));
-  EXPECT_EQ(designs.cFieldCopyRec(), "(PNUM,PSUC,PPV)");
-  EXPECT_EQ(designs.cFieldValid(),
+  EXPECT_EQ(designs.field_copy_rec(), "(PNUM,PSUC,PPV)");
+  EXPECT_EQ(designs.field_valid(),
             "PNUM=If(PNUM>0,VALUES(PNUM),PNUM), PSUC=If(PNUM>0,VALUES(PSUC),"
             "PSUC), PPV=If(PNUM>0,VALUES(PPV),PPV)");
   std::map<std::string, Value> record = {
@@ -137,14 +137,14 @@ TEST_F(SqlFunctionsTest, BulkCopyUpsertsByUniqueKey) {
   designs.CopyRec(field);
   record = {{"PSUC", Value("05")}, {"PPV", Value("0005")}, {"PNUM", Value(5)}};
   designs.CopyRec(field);
-  EXPECT_EQ(designs.cFieldValues(), "(99,'01','0001'),(5,'05','0005')");
+  EXPECT_EQ(designs.field_values(), "(99,'01','0001'),(5,'05','0005')");
   sent_.clear();
   EXPECT_TRUE(designs.SendValores());
   EXPECT_EQ(sent_.at(0),
             "Insert into VENTAS_RECDESIG (PNUM,PSUC,PPV) VALUES (99,'01','0001'),"
             "(5,'05','0005') On Duplicate key UPDATE " +
-                designs.cFieldValid());
-  EXPECT_TRUE(designs.cFieldValues().empty());
+                designs.field_valid());
+  EXPECT_TRUE(designs.field_values().empty());
   EXPECT_EQ(
       Admin().QueryValue("Select PNUM from VENTAS_RECDESIG where PSUC='01' and PPV='0001'").value(),
       "99");
@@ -159,7 +159,7 @@ TEST_F(SqlFunctionsTest, LookupColumnsAndNamedDatasets) {
   // Branches are looked up by code: a catalogue tag for an SQL table gives the key column.
   SqlQuery branches(Ds(), context_->catalogue, "PRINCIPA_SUCURSAL", "Sucursal");
   branches.OrdSetFocus("SucuCod");
-  ASSERT_EQ(branches.cTags(), "SCOD");
+  ASSERT_EQ(branches.tags(), "SCOD");
   SqlQuery designs(Ds(), context_->catalogue, "VENTAS_RECDESIG", "RecDesig");
   ASSERT_TRUE(designs.ReQuery("*", "Order by KeyId"));
 

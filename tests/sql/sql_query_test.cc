@@ -50,14 +50,14 @@ class SqlQueryTest : public testing::SqlServerTest {
 TEST_F(SqlQueryTest, ReQueryStatementText) {
   SqlQuery q = Articles();
   ASSERT_TRUE(q.ReQuery("*"));
-  EXPECT_EQ(q.cSelect(), "Select * from STOCK_ARTICULO");
+  EXPECT_EQ(q.statement(), "Select * from STOCK_ARTICULO");
   EXPECT_EQ(q.RowCount(), 3u);
   EXPECT_TRUE(q.Found());
   ASSERT_TRUE(q.ReQuery("*", "Order by ACOD"));
-  EXPECT_EQ(q.cSelect(), "Select * from STOCK_ARTICULO Order by ACOD");
+  EXPECT_EQ(q.statement(), "Select * from STOCK_ARTICULO Order by ACOD");
   EXPECT_EQ(q.Field("ACOD").text(), "A10   ");
   ASSERT_TRUE(q.ReQuery("ACOD", "ACOD=?", "", {Value("A15")}));
-  EXPECT_EQ(q.cSelect(), "Select ACOD from STOCK_ARTICULO where ACOD='A15'");
+  EXPECT_EQ(q.statement(), "Select ACOD from STOCK_ARTICULO where ACOD='A15'");
   EXPECT_EQ(q.RowCount(), 1u);
   ASSERT_TRUE(q.ReQuery("*", "1=2"));
   EXPECT_TRUE(q.Eof());
@@ -103,7 +103,7 @@ TEST_F(SqlQueryTest, AppendWritesEmptyInsertThenOneUpdate) {
   q.Replace("AFECHA", Value(Date()));
   EXPECT_TRUE(sent_.empty());  // nothing leaves before UnLock
   EXPECT_TRUE(q.UnLock());
-  const int64_t key = q.nKeyIDUpdate();
+  const int64_t key = q.key_id_update();
   ASSERT_GT(key, 3);
   ASSERT_GE(sent_.size(), 3u);
   EXPECT_EQ(sent_[0], "Insert into STOCK_ARTICULO () values ()");
@@ -127,7 +127,7 @@ TEST_F(SqlQueryTest, AppendOnAPartialColumnListUpdatesOnlyTheNewRow) {
   q.AppendBlank();
   q.Replace("ACOD", Value("E50"));
   ASSERT_TRUE(q.UnLock());
-  const int64_t key = q.nKeyIDUpdate();
+  const int64_t key = q.key_id_update();
   EXPECT_EQ(ServerValue("ACOD", key), "E50");
   EXPECT_EQ(Admin().QueryValue("Select Count(*) from STOCK_ARTICULO where ACOD='E50'").value(),
             "1");
@@ -188,14 +188,14 @@ TEST_F(SqlQueryTest, HostileBoundValuesFindExactlyTheirRow) {
   for (const std::string& text : hostile) {
     SqlQuery q = Articles();
     ASSERT_TRUE(q.ReQuery("ADES", "ADES=?", "", {Value(text)})) << text;
-    ASSERT_EQ(q.RowCount(), 1u) << q.cSelect();
+    ASSERT_EQ(q.RowCount(), 1u) << q.statement();
     EXPECT_EQ(xbase::RTrim(q.Field("ADES").text()), text);
   }
   SqlQuery like = Articles();
   ASSERT_TRUE(like.ReQuery("ADES", "ADES like ?%", "", {Value("50%")}));
-  EXPECT_EQ(like.RowCount(), 1u) << like.cSelect();
+  EXPECT_EQ(like.RowCount(), 1u) << like.statement();
   ASSERT_TRUE(like.ReQuery("ADES", "ADES like %?", "", {Value("ien")}));
-  EXPECT_EQ(like.RowCount(), 1u) << like.cSelect();
+  EXPECT_EQ(like.RowCount(), 1u) << like.statement();
 }
 
 TEST_F(SqlQueryTest, Windows1252BytesRoundTrip) {
@@ -207,7 +207,7 @@ TEST_F(SqlQueryTest, Windows1252BytesRoundTrip) {
   q.AppendBlank();
   q.Replace("ADES", Value(bytes));
   ASSERT_TRUE(q.UnLock());
-  const int64_t key = q.nKeyIDUpdate();
+  const int64_t key = q.key_id_update();
   std::string hex;
   for (unsigned char c : bytes) {
     static const char* digits = "0123456789ABCDEF";
@@ -235,7 +235,7 @@ TEST_F(SqlQueryTest, SeekLocateAndMovement) {
   SqlQuery q = Articles();
   ASSERT_TRUE(q.ReQuery("*"));
   EXPECT_EQ(q.OrdSetFocus("ArtCod", true), "ArtCod");
-  EXPECT_EQ(q.cTags(), "ACOD");
+  EXPECT_EQ(q.tags(), "ACOD");
   EXPECT_EQ(q.Field("ACOD").text(), "A10   ");  // sorted by the tag's key
   EXPECT_TRUE(q.Seek(Value("A1")));
   EXPECT_EQ(q.Field("ACOD").text(), "A10   ");
@@ -364,7 +364,7 @@ TEST_F(SqlQueryTest, FieldPutConvertsIntoTheCursorOnly) {
 
   std::unique_ptr<SqlQuery> record = q.GetRecord();
   ASSERT_TRUE(record->IsOpen());
-  EXPECT_EQ(record->cSelect(), "Select * from STOCK_ARTICULO where KeyID=1");
+  EXPECT_EQ(record->statement(), "Select * from STOCK_ARTICULO where KeyID=1");
   EXPECT_EQ(record->Field("ADES").text(), "Bolt" + std::string(16, ' '));
 
   std::string active;

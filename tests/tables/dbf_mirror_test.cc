@@ -240,7 +240,7 @@ TEST_F(DbfMirrorTest, OpenerSqlKindsVariablesAndTheActiveDataset) {
   auto query = std::dynamic_pointer_cast<sql::SqlQuery>(users.dataset);
   ASSERT_TRUE(query);
   EXPECT_FALSE(query->IsOpen());  // the caller runs its own query
-  EXPECT_EQ(query->cTable(), "PRINCIPA_USERS");
+  EXPECT_EQ(query->table(), "PRINCIPA_USERS");
   EXPECT_EQ(run_->TableVariable("USERS"), users.dataset);
   EXPECT_EQ(run_->base_activa, users.dataset);
 

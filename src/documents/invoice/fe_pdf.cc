@@ -101,7 +101,6 @@ void TFEPdf::Generate(const FeOutput& output) {
   qr_picture_ = MakeQr(output) ? output.qr_path : std::string();
   pages_per_copy_ = PagesPerCopy();
   doc_.emplace(env_, FolderOf(output.pdf_path));
-  doc_->PathPDF = FolderOf(output.pdf_path);
   if (!doc_->StartDoc(NameOf(output.pdf_path))) {
     throw std::runtime_error("no se puede crear " + cNombre + ": " + doc_->error());
   }

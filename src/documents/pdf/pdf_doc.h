@@ -3,7 +3,7 @@
 // left and top edges of the page.
 //
 // Conversions to the writer's bottom-up points:
-//   text, lines, pictures   PDF y = nHeightPage − y − 10 (facade y 0 lies 10 points below the top)
+//   text, lines, pictures   PDF y = page height − y − 10 (facade y 0 lies 10 points below the top)
 //   rectangles              PDF y = 700 − y, done by the writer's Pdf_Rect
 //
 // Lifecycle: StartDoc creates the file; then StartPage … drawing … EndPage any number of times;
@@ -23,11 +23,11 @@ namespace morvento::documents::pdf {
 
 class TPDFDoc {
  public:
-  // `program_folder` is the default PathPDF: the folder of the running program.
-  TPDFDoc(PdfEnvironment env, std::string program_folder);
+  // `program_folder` is the default folder_: the folder of the running program.
+  TPDFDoc(PdfEnvironment env, std::string folder);
 
-  // Creates the file PathPDF + FilePDF (FilePDF replaced by `file_name` when given). False when
-  // it cannot be created; the reason is in error().
+  // Creates the file folder_ + file_name_ (file_name_ replaced by `file_name` when given). False
+  // when it cannot be created; the reason is in error().
   bool StartDoc(std::optional<std::string> file_name = std::nullopt);
   void StartPage(const NewPageOptions& options = {});
   void EndPage();
@@ -43,26 +43,24 @@ class TPDFDoc {
   // The picture's top-left corner at (x, y).
   void DrawPicture(double x, double y, double width, double height, std::string_view file_name);
 
-  // The full path of the document: PathPDF joined with FilePDF.
+  // The full path of the document: the folder joined with the file name.
   std::string FullPath() const;
   const std::string& error() const { return error_; }
-  TPdf* writer() { return oPDF.get(); }
-
-  std::string FilePDF = "Borvel.PDF";
-  std::string PathPDF;
-  double fontSizePoints = 10.0;
-  int iRow = 800;
-  int LEAD = 10;
-  int fColumn = 10;
-  double nHeightPage = 842.0;
-  double nWidthPage = 595.0;
+  TPdf* writer() { return writer_.get(); }
 
  private:
-  double PdfY(double y) const { return nHeightPage - y - kTopOffset; }
+  // The page is A4 portrait in points (nHeightPage, nWidthPage).
+  static constexpr double kPageHeight = 842.0;
+  static constexpr double kPageWidth = 595.0;
+  // Facade y 0 lies this many points below the top edge.
   static constexpr double kTopOffset = 10;
 
+  double PdfY(double y) const { return kPageHeight - y - kTopOffset; }
+
   PdfEnvironment env_;
-  std::unique_ptr<TPdf> oPDF;
+  std::string folder_;                    // PathPDF
+  std::string file_name_ = "Borvel.PDF";  // FilePDF, replaced by the name StartDoc is given
+  std::unique_ptr<TPdf> writer_;          // oPDF, created by StartDoc
   std::string error_;
 };
 

@@ -44,13 +44,13 @@ std::unique_ptr<TPdf> TPdf::New(const PdfEnvironment& env, const std::string& fi
   }
   std::unique_ptr<TPdf> pdf(new TPdf(env, std::move(file)));
   PdfReport& r = pdf->report_;
-  r.nReportWidth = report_width;
-  r.nPageX = page_width;
-  r.nPageY = page_height;
-  r.cPageSize = GetPageType(page_width, page_height);
-  r.cPageOrient = page_height > page_width ? "P" : "L";
-  r.nBottom = page_height / kPointsPerInch * r.nLpi - 1;
-  r.aFontWidths = FontWidths::Load(*env.file_system, env.fonts_file);
+  r.report_width = report_width;
+  r.page_width = page_width;
+  r.page_height = page_height;
+  r.page_size = GetPageType(page_width, page_height);
+  r.page_orientation = page_height > page_width ? "P" : "L";
+  r.bottom = page_height / kPointsPerInch * r.lines_per_inch - 1;
+  r.font_widths = FontWidths::Load(*env.file_system, env.fonts_file);
   pdf->Write(kHeader);
   return pdf;
 }
@@ -64,7 +64,7 @@ TPdf::~TPdf() = default;
 
 void TPdf::Write(std::string_view bytes) {
   pending_.append(bytes);
-  report_.nDocLen += bytes.size();
+  report_.document_length += bytes.size();
   if (pending_.size() >= kFlushSize) Flush();
 }
 
@@ -77,11 +77,11 @@ void TPdf::Flush() {
 }
 
 void TPdf::BeginObject(int number) {
-  if (static_cast<std::size_t>(number) != report_.aRefs.size()) {
+  if (static_cast<std::size_t>(number) != report_.object_offsets.size()) {
     throw std::logic_error("PDF object " + Int(number) + " written out of order; expected " +
-                           Int(static_cast<std::int64_t>(report_.aRefs.size())));
+                           Int(static_cast<std::int64_t>(report_.object_offsets.size())));
   }
-  report_.aRefs.push_back(report_.nDocLen);
+  report_.object_offsets.push_back(report_.document_length);
 }
 
 // ---- page setup ---------------------------------------------------------------------------
@@ -104,24 +104,24 @@ void TPdf::PdfPageSize(std::string_view size_name) {
       break;
     }
   }
-  report_.cPageSize = chosen->name;
-  const bool landscape = report_.cPageOrient == "L";
-  report_.nPageX = landscape ? chosen->height : chosen->width;
-  report_.nPageY = landscape ? chosen->width : chosen->height;
+  report_.page_size = chosen->name;
+  const bool landscape = report_.page_orientation == "L";
+  report_.page_width = landscape ? chosen->height : chosen->width;
+  report_.page_height = landscape ? chosen->width : chosen->height;
 }
 
 void TPdf::PdfPageOrient(std::string_view orientation) {
-  report_.cPageOrient = std::string(orientation);
-  PdfPageSize(report_.cPageSize);
+  report_.page_orientation = std::string(orientation);
+  PdfPageSize(report_.page_size);
 }
 
 void TPdf::PdfSetLpi(double lines_per_inch) {
-  report_.nLpi = kDefaultLinesPerInch;
+  report_.lines_per_inch = kDefaultLinesPerInch;
   const std::string text = Num(lines_per_inch);
   for (std::string_view valid : kValidLinesPerInch) {
-    if (text == valid) report_.nLpi = static_cast<int>(lines_per_inch);
+    if (text == valid) report_.lines_per_inch = static_cast<int>(lines_per_inch);
   }
-  PdfPageSize(report_.cPageSize);
+  PdfPageSize(report_.page_size);
 }
 
 void TPdf::PdfSetFont(std::string_view family, int style, double size) {
@@ -130,97 +130,97 @@ void TPdf::PdfSetFont(std::string_view family, int style, double size) {
                    : name.starts_with("HELVETICA") ? kHelveticaBase
                                                    : kCourierBase;
   // A style outside 0..3 would name another family's face or none at all.
-  report_.nFont = base + (style >= 0 && style < kStyles ? style : 0);
-  report_.nFontSize = size;
-  report_.aPageFonts.push_back(report_.nFont);
-  RegisterFont(report_.nFont);
+  report_.font = base + (style >= 0 && style < kStyles ? style : 0);
+  report_.font_size = size;
+  report_.page_fonts.push_back(report_.font);
+  RegisterFont(report_.font);
 }
 
 void TPdf::RegisterFont(int font_number) {
   if (FontPosition(font_number) == 0) {
-    report_.aFonts.emplace_back(font_number, ++report_.nNextObj);
+    report_.fonts.emplace_back(font_number, ++report_.next_object);
   }
 }
 
 int TPdf::FontPosition(int font_number) const {
-  for (std::size_t i = 0; i < report_.aFonts.size(); ++i) {
-    if (report_.aFonts[i].first == font_number) return static_cast<int>(i) + 1;
+  for (std::size_t i = 0; i < report_.fonts.size(); ++i) {
+    if (report_.fonts[i].first == font_number) return static_cast<int>(i) + 1;
   }
   return 0;
 }
 
 std::string TPdf::PdfGetFontInfoName() const {
-  const std::string_view base = kBaseFonts[report_.nFont - 1];
+  const std::string_view base = kBaseFonts[report_.font - 1];
   if (base.starts_with("Times")) return "Times";
   if (base.starts_with("Helvetica")) return "Helvetica";
   return "Courier";
 }
 
-int TPdf::PdfGetFontInfoStyle() const { return (report_.nFont - 1) % kStyles; }
+int TPdf::PdfGetFontInfoStyle() const { return (report_.font - 1) % kStyles; }
 
 // The margins of a page whose report set none: one line from the top, ten units from the left,
 // the bottom one line above the page height counted in lines. The values look arbitrary and are
 // the business system's own: the documents place their texts against them.
 void TPdf::PdfDrawHeader() {
-  if (!report_.lMargins) return;
-  report_.nTop = 1;
-  report_.nLeft = 10;
-  report_.nBottom = report_.nPageY / kPointsPerInch * report_.nLpi - 1;
-  report_.lMargins = false;
+  if (!report_.margins) return;
+  report_.top = 1;
+  report_.left = 10;
+  report_.bottom = report_.page_height / kPointsPerInch * report_.lines_per_inch - 1;
+  report_.margins = false;
 }
 
 void TPdf::PdfMargins(std::optional<double> top, std::optional<double> left,
                       std::optional<double> bottom) {
-  if (top) report_.nTop = *top;
-  if (left) report_.nLeft = *left;
-  if (bottom) report_.nBottom = *bottom;
-  report_.lMargins = false;
+  if (top) report_.top = *top;
+  if (left) report_.left = *left;
+  if (bottom) report_.bottom = *bottom;
+  report_.margins = false;
 }
 
 int TPdf::PdfPageNum(int page_number) {
-  if (page_number > 0) report_.nPage = page_number;
-  return report_.nPage;
+  if (page_number > 0) report_.page = page_number;
+  return report_.page;
 }
 
 void TPdf::PdfInfo(std::string_view subject, std::string_view author, std::string_view keywords,
                    std::string_view title) {
-  report_.cSubject = subject;
-  report_.cAuthor = author;
-  report_.cKeywords = keywords;
-  report_.cTitle = title;
+  report_.subject = subject;
+  report_.author = author;
+  report_.keywords = keywords;
+  report_.title = title;
 }
 
 // ---- pages and the document -----------------------------------------------------------------
 
 void TPdf::PdfNewPage(const NewPageOptions& options) {
   if (page_open_) PdfClosePage();
-  const std::string size = options.size_name.value_or(report_.cPageSize);
-  const std::string orientation = options.orientation.value_or(report_.cPageOrient);
-  const double lpi = options.lines_per_inch.value_or(report_.nLpi);
+  const std::string size = options.size_name.value_or(report_.page_size);
+  const std::string orientation = options.orientation.value_or(report_.page_orientation);
+  const double lpi = options.lines_per_inch.value_or(report_.lines_per_inch);
   const std::string family = options.font_family.value_or(PdfGetFontInfoName());
   const int style = options.font_style.value_or(PdfGetFontInfoStyle());
-  const double font_size = options.font_size.value_or(report_.nFontSize);
+  const double font_size = options.font_size.value_or(report_.font_size);
 
-  report_.aPageFonts.clear();
-  report_.aPageImages.clear();
-  ++report_.nPage;
+  report_.page_fonts.clear();
+  report_.page_images.clear();
+  ++report_.page;
   page_open_ = true;
   PdfPageSize(size);
   PdfPageOrient(orientation);
   PdfSetLpi(lpi);
   PdfSetFont(family, style, font_size);
   PdfDrawHeader();
-  report_.nReportLine = 0;
-  report_.nPrevFont = 0;
-  report_.nPrevFontSize = 0;
+  report_.report_line = 0;
+  report_.previous_font = 0;
+  report_.previous_font_size = 0;
 }
 
 void TPdf::WritePageObject(int number) {
-  report_.aPages.push_back(number);
+  report_.pages.push_back(number);
   BeginObject(number);
   Write(Int(number) + " 0 obj\r\n<<\r\n/Type /Page /Parent 1 0 R\r\n/Resources " + Int(number + 1) +
-        " 0 R\r\n/MediaBox [ 0 0 " + FormatPicture(report_.nPageX, kCoordinatePicture) + " " +
-        FormatPicture(report_.nPageY, kCoordinatePicture) + " ]\r\n/Contents " + Int(number + 2) +
+        " 0 R\r\n/MediaBox [ 0 0 " + FormatPicture(report_.page_width, kCoordinatePicture) + " " +
+        FormatPicture(report_.page_height, kCoordinatePicture) + " ]\r\n/Contents " + Int(number + 2) +
         " 0 R\r\n>>\r\nendobj\r\n");
 }
 
@@ -231,14 +231,14 @@ void TPdf::WriteResources(int number, const std::vector<int>& placed_images) {
                      "/ProcSet [ /PDF /Text /ImageB /ImageC ]";
   // A font selected, or a picture placed, several times on a page is listed once: a name may
   // appear only once in a dictionary, and every selection refers to the same object anyway.
-  if (!report_.aPageFonts.empty()) {
+  if (!report_.page_fonts.empty()) {
     text += "\r\n/Font\r\n<<";
     std::vector<int> listed;
-    for (int font : report_.aPageFonts) {
+    for (int font : report_.page_fonts) {
       if (std::find(listed.begin(), listed.end(), font) != listed.end()) continue;
       listed.push_back(font);
       const int position = FontPosition(font);
-      text += "\r\n/Fo" + Int(position) + " " + Int(report_.aFonts[position - 1].second) + " 0 R";
+      text += "\r\n/Fo" + Int(position) + " " + Int(report_.fonts[position - 1].second) + " 0 R";
     }
     text += "\r\n>>";
   }
@@ -253,7 +253,7 @@ void TPdf::WriteResources(int number, const std::vector<int>& placed_images) {
   if (!listed_images.empty()) {
     text += "\r\n/XObject\r\n<<";
     for (int index : listed_images) {
-      text += "\r\n/Image" + Int(index + 1) + " " + Int(report_.aImages[index].object) + " 0 R";
+      text += "\r\n/Image" + Int(index + 1) + " " + Int(report_.images[index].object) + " 0 R";
     }
     text += "\r\n>>";
   }
@@ -262,16 +262,16 @@ void TPdf::WriteResources(int number, const std::vector<int>& placed_images) {
 }
 
 void TPdf::WriteContents(int number, const std::vector<int>& placed_images) {
-  const bool compressed = report_.nCompLevel > 0;
+  const bool compressed = report_.compression_level > 0;
   BeginObject(number);
   Write(Int(number) + " 0 obj << /Length " + Int(number + 1) + " 0 R \r\n" +
         (compressed ? "/Filter/FlateDecode\r\n>>" : "\r\n>>") + "\r\nstream\r\n");
   // Pictures lie beneath the page's text and lines, whatever the order of the calls.
-  std::string content = ImageDrawingText(placed_images) + report_.cPageBuffer;
+  std::string content = ImageDrawingText(placed_images) + report_.page_buffer;
   if (compressed) {
     uLongf size = compressBound(content.size());
     std::string packed(size, '\0');
-    const int level = std::min(report_.nCompLevel, Z_BEST_COMPRESSION);
+    const int level = std::min(report_.compression_level, Z_BEST_COMPRESSION);
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
                   reinterpret_cast<const Bytef*>(content.data()), content.size(), level) != Z_OK) {
       throw std::runtime_error("zlib could not compress a page");
@@ -287,9 +287,9 @@ void TPdf::WriteContents(int number, const std::vector<int>& placed_images) {
 }
 
 void TPdf::WriteNewFonts() {
-  for (std::size_t i = 0; i < report_.aFonts.size(); ++i) {
-    const auto [font, object] = report_.aFonts[i];
-    if (object <= report_.nCurrentObj) continue;
+  for (std::size_t i = 0; i < report_.fonts.size(); ++i) {
+    const auto [font, object] = report_.fonts[i];
+    if (object <= report_.current_object) continue;
     BeginObject(object);
     Write(Int(object) + " 0 obj\r\n<<\r\n/Type /Font\r\n/Subtype /Type1\r\n/Name /Fo" +
           Int(static_cast<std::int64_t>(i) + 1) + "\r\n/BaseFont /" + kBaseFonts[font - 1] +
@@ -300,35 +300,35 @@ void TPdf::WriteNewFonts() {
 void TPdf::PdfClosePage() {
   if (!page_open_ || closed_) return;
   page_open_ = false;
-  const int n = report_.nCurrentObj;
+  const int n = report_.current_object;
   WritePageObject(n + 1);
   const std::vector<int> placed_images = ResolvePageImages();
   WriteResources(n + 2, placed_images);
   WriteContents(n + 3, placed_images);
-  report_.nCurrentObj = n + 4;
+  report_.current_object = n + 4;
   WriteNewFonts();
   WriteNewImages();
-  report_.nCurrentObj = report_.nNextObj;
-  report_.nNextObj = report_.nCurrentObj + 4;
-  report_.cPageBuffer.clear();
+  report_.current_object = report_.next_object;
+  report_.next_object = report_.current_object + 4;
+  report_.page_buffer.clear();
 }
 
 void TPdf::WriteDocumentTail() {
   PdfReport& r = report_;
-  r.aRefs[1] = r.nDocLen;
-  std::string pages = "1 0 obj\r\n<<\r\n/Type /Pages /Count " + Int(r.nPage) + "\r\n/Kids [";
-  for (int page : r.aPages) pages += " " + Int(page) + " 0 R";
+  r.object_offsets[1] = r.document_length;
+  std::string pages = "1 0 obj\r\n<<\r\n/Type /Pages /Count " + Int(r.page) + "\r\n/Kids [";
+  for (int page : r.pages) pages += " " + Int(page) + " 0 R";
   Write(pages + " ]\r\n>>\r\nendobj\r\n");
 
-  const int info = r.nCurrentObj + 1;
+  const int info = r.current_object + 1;
   const platform::CivilTime t = env_.clock->Now();
   char date[32];
   std::snprintf(date, sizeof date, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour,
                 t.minute, t.second);
   BeginObject(info);
-  Write(Int(info) + " 0 obj\r\n<< /Title ()\r\n/Producer ()\r\n/Author (" + PdfStringB(r.cAuthor) +
-        ")\r\n/Creator ()\r\n/Subject (" + PdfStringB(r.cSubject) + ")\r\n/Keywords (" +
-        PdfStringB(r.cKeywords) + ")\r\n/CreationDate (D:" + date + ")\r\n>>\r\nendobj\r\n");
+  Write(Int(info) + " 0 obj\r\n<< /Title ()\r\n/Producer ()\r\n/Author (" + PdfStringB(r.author) +
+        ")\r\n/Creator ()\r\n/Subject (" + PdfStringB(r.subject) + ")\r\n/Keywords (" +
+        PdfStringB(r.keywords) + ")\r\n/CreationDate (D:" + date + ")\r\n>>\r\nendobj\r\n");
   BeginObject(info + 1);
   Write(Int(info + 1) + " 0 obj\r\n<< /Type /Catalog /Pages 1 0 R /Outlines " + Int(info + 2) +
         " 0 R >>\r\nendobj\r\n");
@@ -336,13 +336,13 @@ void TPdf::WriteDocumentTail() {
   Write(Int(info + 2) + " 0 obj\r\n<< /Type /Outlines /Count 0 >>\r\nendobj\r\n");
   Write(kCrLf);
 
-  const std::uint64_t xref = r.nDocLen;
+  const std::uint64_t xref = r.document_length;
   const int size = info + 3;
   std::string table = "xref\r\n0 " + Int(size) + "\r\n0000000000 65535 f\r\n";
-  for (std::size_t k = 1; k < r.aRefs.size(); ++k) {
+  for (std::size_t k = 1; k < r.object_offsets.size(); ++k) {
     char entry[24];
     std::snprintf(entry, sizeof entry, "%010llu 00000 n\r\n",
-                  static_cast<unsigned long long>(r.aRefs[k]));
+                  static_cast<unsigned long long>(r.object_offsets[k]));
     table += entry;
   }
   table += "trailer << /Size " + Int(size) + " /Root " + Int(info + 1) + " 0 R /Info " + Int(info) +

@@ -9,7 +9,7 @@
 // order, so the offsets, appended as objects are written, form the cross-reference table):
 //   0        the free head of the cross-reference table
 //   1        the page tree, written at document close
-//   N+1..N+4 each page: page, resources, contents, contents length, where N is nCurrentObj
+//   N+1..N+4 each page: page, resources, contents, contents length, where N is current_object
 //            when the page closes; the next page's four numbers are reserved at every close
 //   above    fonts (handed out at their first selection) and pictures (at the close of the
 //            first page that shows them; a palette picture takes two numbers at once)
@@ -95,43 +95,43 @@ struct DocumentImage {
   std::unique_ptr<platform::File> source;
 };
 
-// The writer's state (the report record).
+// The writer's state (the report record); each field's name in the report record follows it.
 struct PdfReport {
-  int nFont = 1;
-  double nFontSize = 10;
-  int nLpi = 6;
-  std::string cPageSize;
-  std::string cPageOrient;
-  double nPageX = 0;
-  double nPageY = 0;
-  double nReportWidth = 200;
-  int nPage = 0;
-  double nReportLine = 0;
-  int nPrevFont = 0;
-  double nPrevFontSize = 0;
-  std::string cPageBuffer;
-  int nCurrentObj = 1;
-  std::uint64_t nDocLen = 0;
-  bool lMargins = true;
-  bool lHeaderEdit = false;
-  int nNextObj = 5;
-  double nTop = 1;
-  double nLeft = 10;
-  double nBottom = 0;
-  std::vector<int> aPages;
-  std::vector<std::uint64_t> aRefs{0, 0};   // offset of object k at index k
-  std::vector<std::pair<int, int>> aFonts;  // (font number, object number)
-  std::vector<DocumentImage> aImages;
-  std::vector<ImagePlacement> aPageImages;
-  std::vector<int> aPageFonts;
-  FontWidths aFontWidths;
-  std::string cTitle;
-  std::string cKeywords;
-  std::string cAuthor;
-  std::string cSubject;
-  bool lOverline = false;
-  bool lUnderline = false;
-  int nCompLevel = 0;
+  int font = 1;                                     // nFont
+  double font_size = 10;                            // nFontSize
+  int lines_per_inch = 6;                           // nLpi
+  std::string page_size;                            // cPageSize
+  std::string page_orientation;                     // cPageOrient
+  double page_width = 0;                            // nPageX
+  double page_height = 0;                           // nPageY
+  double report_width = 200;                        // nReportWidth
+  int page = 0;                                     // nPage
+  double report_line = 0;                           // nReportLine
+  int previous_font = 0;                            // nPrevFont
+  double previous_font_size = 0;                    // nPrevFontSize
+  std::string page_buffer;                          // cPageBuffer
+  int current_object = 1;                           // nCurrentObj
+  std::uint64_t document_length = 0;                // nDocLen
+  bool margins = true;                              // lMargins
+  bool header_edit = false;                         // lHeaderEdit
+  int next_object = 5;                              // nNextObj
+  double top = 1;                                   // nTop
+  double left = 10;                                 // nLeft
+  double bottom = 0;                                // nBottom
+  std::vector<int> pages;                           // aPages
+  std::vector<std::uint64_t> object_offsets{0, 0};  // aRefs: offset of object k at index k
+  std::vector<std::pair<int, int>> fonts;           // aFonts: (font number, object number)
+  std::vector<DocumentImage> images;                // aImages
+  std::vector<ImagePlacement> page_images;          // aPageImages
+  std::vector<int> page_fonts;                      // aPageFonts
+  FontWidths font_widths;                           // aFontWidths
+  std::string title;                                // cTitle
+  std::string keywords;                             // cKeywords
+  std::string author;                               // cAuthor
+  std::string subject;                              // cSubject
+  bool overline = false;                            // lOverline
+  bool underline = false;                           // lUnderline
+  int compression_level = 0;                        // nCompLevel
 };
 
 // Arguments of Pdfnewpage; an absent one keeps the current value.
@@ -170,9 +170,9 @@ class TPdf {
   void PdfDrawHeader();
   void PdfMargins(std::optional<double> top, std::optional<double> left,
                   std::optional<double> bottom);
-  void SetTop(double top) { report_.nTop = top; }
-  void SetLeft(double left) { report_.nLeft = left; }
-  void SetBottom(double bottom) { report_.nBottom = bottom; }
+  void SetTop(double top) { report_.top = top; }
+  void SetLeft(double left) { report_.left = left; }
+  void SetBottom(double bottom) { report_.bottom = bottom; }
   int PdfPageNum(int page_number = 0);
   static std::string GetPageType(double first, double second);
 
@@ -209,7 +209,7 @@ class TPdf {
                 double width = 0, double height = 0, double scale_x = 0, double scale_y = 0);
 
   // Document settings.
-  void PdfCompLevel(int level) { report_.nCompLevel = level; }
+  void PdfCompLevel(int level) { report_.compression_level = level; }
   void PdfInfo(std::string_view subject = "", std::string_view author = "",
                std::string_view keywords = "", std::string_view title = "");
 
@@ -222,7 +222,7 @@ class TPdf {
   void Write(std::string_view bytes);
   void Flush();
   void BeginObject(int number);
-  int FontPosition(int font_number) const;  // 1-based place in aFonts
+  int FontPosition(int font_number) const;  // 1-based place in fonts
   void RegisterFont(int font_number);
   void AppendLine(double x1, double y1, double x2, double y2);
 
@@ -233,7 +233,7 @@ class TPdf {
   void WriteDocumentTail();
 
   // Picture side (pdf_writer_images.cc).
-  std::vector<int> ResolvePageImages();  // aImages index per placement, -1 = left out
+  std::vector<int> ResolvePageImages();  // images index per placement, -1 = left out
   std::string ImageDrawingText(const std::vector<int>& placed_images) const;
   void WriteNewImages();
   void WriteImageObject(DocumentImage& image, int position);

@@ -35,27 +35,27 @@ std::string TPdf::PdfStringB(std::string_view text) {
 void TPdf::PdfAtSay(std::string_view text, std::optional<double> y_given, double x) {
   std::string line(text);
   if (const std::size_t mark = line.find(kPageNumberMark); mark != std::string::npos) {
-    line.replace(mark, kPageNumberMark.size(), Int(report_.nPage));
+    line.replace(mark, kPageNumberMark.size(), Int(report_.page));
   }
   if (line.empty()) return;
-  const double y = y_given.value_or(report_.nReportLine);
-  if (report_.lUnderline) PdfUnder(line, line.size(), x, y);
-  if (report_.lOverline) PdfOver(line, line.size(), x, y);
+  const double y = y_given.value_or(report_.report_line);
+  if (report_.underline) PdfUnder(line, line.size(), x, y);
+  if (report_.overline) PdfOver(line, line.size(), x, y);
 
   PdfReport& r = report_;
-  RegisterFont(r.nFont);  // text before any font selection still names a written font
+  RegisterFont(r.font);  // text before any font selection still names a written font
   std::string op;
   op.append(kCrLf).append("BT ");
-  if (r.nFont != r.nPrevFont || r.nFontSize != r.nPrevFontSize) {
-    op.append("/Fo").append(Int(FontPosition(r.nFont))).append(" ");
-    op.append(FormatPicture(r.nFontSize, kFontSizePicture)).append(" Tf ");
-    r.nPrevFont = r.nFont;
-    r.nPrevFontSize = r.nFontSize;
+  if (r.font != r.previous_font || r.font_size != r.previous_font_size) {
+    op.append("/Fo").append(Int(FontPosition(r.font))).append(" ");
+    op.append(FormatPicture(r.font_size, kFontSizePicture)).append(" Tf ");
+    r.previous_font = r.font;
+    r.previous_font_size = r.font_size;
   }
   op.append(FormatPicture(x, kCoordinatePicture)).append(" ");
   op.append(FormatPicture(y, kCoordinatePicture)).append(" Td (");
   op.append(PdfStringB(line)).append(") Tj ET");
-  r.cPageBuffer.append(op);
+  r.page_buffer.append(op);
 }
 
 // The whole text is measured whatever `length` says: callers pass 0 or the text's length, and
@@ -68,7 +68,7 @@ double TPdf::PdfStrWidth(std::string_view text, [[maybe_unused]] std::size_t len
   double width = 0;
   for (char c : text) {
     if (c == ' ') width += 1;
-    width += font_size * report_.aFontWidths.Width(record, static_cast<unsigned char>(c), style) /
+    width += font_size * report_.font_widths.Width(record, static_cast<unsigned char>(c), style) /
              1000.0;
   }
   return width;
@@ -86,89 +86,89 @@ void TPdf::AppendLine(double x1, double y1, double x2, double y2) {
 }
 
 void TPdf::PdfUnder(std::string_view text, std::size_t length, double x, double y) {
-  const double w = PdfStrWidth(text, length, report_.nFontSize);
+  const double w = PdfStrWidth(text, length, report_.font_size);
   if (w != 0) AppendLine(x, y, x + w, y);
 }
 
 // The overline runs along the top of the em box, one font size above the baseline.
 void TPdf::PdfOver(std::string_view text, std::size_t length, double x, double y) {
-  const double w = PdfStrWidth(text, length, report_.nFontSize);
-  const double o = report_.nFontSize;
+  const double w = PdfStrWidth(text, length, report_.font_size);
+  const double o = report_.font_size;
   if (w != 0) AppendLine(x, y + o, x + w, y + o);
 }
 
-bool TPdf::SetUnderline(bool on) { return std::exchange(report_.lUnderline, on); }
-bool TPdf::SetOverline(bool on) { return std::exchange(report_.lOverline, on); }
+bool TPdf::SetUnderline(bool on) { return std::exchange(report_.underline, on); }
+bool TPdf::SetOverline(bool on) { return std::exchange(report_.overline, on); }
 
 // ---- paths and graphics state --------------------------------------------------------------
 
 void TPdf::PdfMoveTo(double x, double y) {
-  report_.cPageBuffer.append(kCrLf).append(Num(x) + " " + Num(y) + " m").append(kCrLf);
+  report_.page_buffer.append(kCrLf).append(Num(x) + " " + Num(y) + " m").append(kCrLf);
 }
 
 void TPdf::PdfLineTo(double x, double y) {
-  report_.cPageBuffer.append(kCrLf).append(Num(x) + " " + Num(y) + " l").append(kCrLf);
+  report_.page_buffer.append(kCrLf).append(Num(x) + " " + Num(y) + " l").append(kCrLf);
 }
 
-void TPdf::PdfStroke() { report_.cPageBuffer.append("S").append(kCrLf); }
+void TPdf::PdfStroke() { report_.page_buffer.append("S").append(kCrLf); }
 
 void TPdf::PdfRect(double x, double y, double width, double height) {
-  report_.cPageBuffer.append(kCrLf)
+  report_.page_buffer.append(kCrLf)
       .append(Num(x) + " " + Num(kRectangleOrigin - y) + " " + Num(width) + " " + Num(height) +
               "  re")
       .append(kCrLf);
 }
 
 void TPdf::PdfSetLineWidth(double width) {
-  report_.cPageBuffer.append(kCrLf).append(Num(width) + " w").append(kCrLf);
+  report_.page_buffer.append(kCrLf).append(Num(width) + " w").append(kCrLf);
 }
 
 void TPdf::PdfSetLineCap(int cap) {
-  report_.cPageBuffer.append(kCrLf).append(Int(cap) + " J").append(kCrLf);
+  report_.page_buffer.append(kCrLf).append(Int(cap) + " J").append(kCrLf);
 }
 
 void TPdf::PdfSetDash(double dash, double gap) {
-  report_.cPageBuffer.append(kCrLf);
+  report_.page_buffer.append(kCrLf);
   if (dash == 0 && gap == 0) {
-    report_.cPageBuffer.append("[] 0 d");
+    report_.page_buffer.append("[] 0 d");
   } else {
-    report_.cPageBuffer.append("[" + Num(dash) + " " + Num(gap) + "]0 d");
+    report_.page_buffer.append("[" + Num(dash) + " " + Num(gap) + "]0 d");
   }
 }
 
 std::string TPdf::PdfSave(bool append) {
   std::string op = "\r\nq";
-  if (append) report_.cPageBuffer.append(op);
+  if (append) report_.page_buffer.append(op);
   return op;
 }
 
 std::string TPdf::PdfRestore(bool append) {
   std::string op = "\r\nQ ";
-  if (append) report_.cPageBuffer.append(op);
+  if (append) report_.page_buffer.append(op);
   return op;
 }
 
 std::string TPdf::PdfScale(double sx, double sy, bool append) {
   std::string op = "\r\n" + Num(sx) + " 0 0 " + Num(sy) + " 0 0 cm";
-  if (append) report_.cPageBuffer.append(op);
+  if (append) report_.page_buffer.append(op);
   return op;
 }
 
 void TPdf::PdfTranslate(double tx, double ty) {
   if (tx == 0 && ty == 0) return;
-  report_.cPageBuffer.append("\r\n 1 0 0 1 " + Num(tx) + " " + Num(ty) + " cm");
+  report_.page_buffer.append("\r\n 1 0 0 1 " + Num(tx) + " " + Num(ty) + " cm");
 }
 
 void TPdf::PdfRotate(double degrees) {
   if (degrees == 0) return;
   const double r = degrees * kPi / 180;
   const double c = std::cos(r), s = std::sin(r);
-  report_.cPageBuffer.append("\r\n" + Num(c) + " " + Num(s) + " " + Num(-s) + " " + Num(c) +
+  report_.page_buffer.append("\r\n" + Num(c) + " " + Num(s) + " " + Num(-s) + " " + Num(c) +
                              " 0 0 cm");
 }
 
-void TPdf::PdfClosePath() { report_.cPageBuffer.append("\r\nh"); }
-void TPdf::PdfEndPath() { report_.cPageBuffer.append("\r\nn"); }
+void TPdf::PdfClosePath() { report_.page_buffer.append("\r\nh"); }
+void TPdf::PdfEndPath() { report_.page_buffer.append("\r\nn"); }
 
 void TPdf::PdfCurveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
   std::string op = "\r\n" + Num(x1) + " " + Num(y1) + " ";
@@ -177,7 +177,7 @@ void TPdf::PdfCurveTo(double x1, double y1, double x2, double y2, double x3, dou
   } else {
     op += Num(x2) + " " + Num(y2) + " " + Num(x3) + " " + Num(y3) + " c";
   }
-  report_.cPageBuffer.append(op);
+  report_.page_buffer.append(op);
 }
 
 namespace {
@@ -190,11 +190,11 @@ std::string ColourTriple(double red, double green, double blue) {
 
 void TPdf::PdfSetRgbColor(double red, double green, double blue) {
   const std::string rgb = ColourTriple(red, green, blue);
-  report_.cPageBuffer.append("\r\n" + rgb + " rg \r\n" + rgb + " RG ");
+  report_.page_buffer.append("\r\n" + rgb + " rg \r\n" + rgb + " RG ");
 }
 
 void TPdf::PdfSetRgbColorFill(double red, double green, double blue) {
-  report_.cPageBuffer.append("\r\n" + ColourTriple(red, green, blue) + " rg ");
+  report_.page_buffer.append("\r\n" + ColourTriple(red, green, blue) + " rg ");
 }
 
 }  // namespace morvento::documents::pdf

@@ -22,8 +22,8 @@ std::string Int(std::int64_t v) { return std::to_string(v); }
 
 void TPdf::PdfImage(std::string_view file_name, std::optional<double> y, double x, double width,
                     double height, double scale_x, double scale_y) {
-  report_.aPageImages.push_back(ImagePlacement{
-      std::string(file_name), y.value_or(report_.nReportLine), x, width, height, scale_x, scale_y});
+  report_.page_images.push_back(ImagePlacement{
+      std::string(file_name), y.value_or(report_.report_line), x, width, height, scale_x, scale_y});
 }
 
 void TPdf::Log(const std::string& message) const {
@@ -36,10 +36,10 @@ void TPdf::Log(const std::string& message) const {
 std::vector<int> TPdf::ResolvePageImages() {
   std::vector<int> placed;
   std::set<std::string> logged;
-  for (const ImagePlacement& placement : report_.aPageImages) {
+  for (const ImagePlacement& placement : report_.page_images) {
     int found = -1;
-    for (std::size_t i = 0; i < report_.aImages.size(); ++i) {
-      if (report_.aImages[i].file == placement.file) found = static_cast<int>(i);
+    for (std::size_t i = 0; i < report_.images.size(); ++i) {
+      if (report_.images[i].file == placement.file) found = static_cast<int>(i);
     }
     if (found < 0) {
       DocumentImage image;
@@ -50,18 +50,18 @@ std::vector<int> TPdf::ResolvePageImages() {
         image.info = ReadImageInfo(placement.file, bytes);
       } catch (const std::runtime_error& e) {  // ImageError or PlatformError
         if (logged.insert(placement.file).second) {
-          Log("picture left out of page " + Int(report_.nPage) + ": " + placement.file + ": " +
+          Log("picture left out of page " + Int(report_.page) + ": " + placement.file + ": " +
               e.what());
         }
         placed.push_back(-1);
         continue;
       }
-      image.object = ++report_.nNextObj;
+      image.object = ++report_.next_object;
       // The palette's number is taken now, with its picture's, so that no picture first shown
       // later on this page can be given the same number.
-      if (image.info.colour_space == ImageColourSpace::kIndexed) ++report_.nNextObj;
-      report_.aImages.push_back(std::move(image));
-      found = static_cast<int>(report_.aImages.size()) - 1;
+      if (image.info.colour_space == ImageColourSpace::kIndexed) ++report_.next_object;
+      report_.images.push_back(std::move(image));
+      found = static_cast<int>(report_.images.size()) - 1;
     }
     placed.push_back(found);
   }
@@ -72,8 +72,8 @@ std::string TPdf::ImageDrawingText(const std::vector<int>& placed_images) const 
   std::string text;
   for (std::size_t p = 0; p < placed_images.size(); ++p) {
     if (placed_images[p] < 0) continue;
-    const ImagePlacement& placement = report_.aPageImages[p];
-    const ImageInfo& info = report_.aImages[placed_images[p]].info;
+    const ImagePlacement& placement = report_.page_images[p];
+    const ImageInfo& info = report_.images[placed_images[p]].info;
     const bool scaled = placement.scale_x != 0 && placement.scale_y != 0;
     if (scaled) {
       text += "\r\nq";
@@ -92,9 +92,9 @@ std::string TPdf::ImageDrawingText(const std::vector<int>& placed_images) const 
 }
 
 void TPdf::WriteNewImages() {
-  for (std::size_t i = 0; i < report_.aImages.size(); ++i) {
-    if (report_.aImages[i].object > report_.nCurrentObj) {
-      WriteImageObject(report_.aImages[i], static_cast<int>(i) + 1);
+  for (std::size_t i = 0; i < report_.images.size(); ++i) {
+    if (report_.images[i].object > report_.current_object) {
+      WriteImageObject(report_.images[i], static_cast<int>(i) + 1);
     }
   }
 }
