@@ -22,6 +22,17 @@ std::optional<ServerAddress> TestServer() {
                        value("MORVENTO_MYSQL_USER", "root"), value("MORVENTO_MYSQL_PASSWORD", "")};
 }
 
+std::unique_ptr<sql::SqlDataSource> ConnectAsAdministrator(const ServerAddress& server,
+                                                           const std::string& data_source_name) {
+  auto admin = std::make_unique<sql::SqlDataSource>();
+  admin->data_source_name = data_source_name;
+  admin->user = server.user;
+  admin->password = server.password;
+  admin->abort_on_errors = false;
+  if (!admin->Connect()) return nullptr;
+  return admin;
+}
+
 void SqlServerTest::SetUp() {
   server_ = TestServer();
   if (!server_) GTEST_SKIP() << "no test server: MORVENTO_MYSQL_PORT is not set (tools/test.sh)";
@@ -31,12 +42,8 @@ void SqlServerTest::SetUp() {
   static std::atomic<int> counter{0};
   database_ =
       "kmx_sql_t" + std::to_string(platform::CurrentProcessId()) + "_" + std::to_string(counter++);
-  admin_ = std::make_unique<sql::SqlDataSource>();
-  admin_->data_source_name = kRootDataSource;
-  admin_->user = server_->user;
-  admin_->password = server_->password;
-  admin_->abort_on_errors = false;
-  ASSERT_TRUE(admin_->Connect()) << admin_->last_error()->what();
+  admin_ = ConnectAsAdministrator(*server_, kRootDataSource);
+  ASSERT_NE(admin_, nullptr) << "cannot connect as the server's administrator";
   ASSERT_TRUE(admin_->Execute("CREATE DATABASE " + database_)) << admin_->last_error()->what();
   ASSERT_TRUE(admin_->Execute("Use " + database_));
   admin_->database = database_;

@@ -27,6 +27,11 @@ struct ServerAddress {
 // nullopt when the run has no server (the tests then skip, saying so).
 std::optional<ServerAddress> TestServer();
 
+// The server's administrator connected through `data_source_name` (a data source of the current
+// ODBCINI), errors answered rather than raised; nullptr when it cannot connect.
+std::unique_ptr<sql::SqlDataSource> ConnectAsAdministrator(const ServerAddress& server,
+                                                           const std::string& data_source_name);
+
 inline constexpr const char* kServicePassword = "svc-Morvento-7";
 inline constexpr const char* kRootDataSource = "MorventoRoot";
 inline constexpr const char* kDriverName = "MariaDB Unicode";

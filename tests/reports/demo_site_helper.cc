@@ -55,16 +55,6 @@ std::vector<std::string> ScriptStatements(const std::string& path) {
   return statements;
 }
 
-std::unique_ptr<sql::SqlDataSource> AdminConnection(const ServerAddress& server) {
-  auto admin = std::make_unique<sql::SqlDataSource>();
-  admin->data_source_name = kAdminDataSource;
-  admin->user = server.user;
-  admin->password = server.password;
-  admin->abort_on_errors = false;
-  if (!admin->Connect()) return nullptr;
-  return admin;
-}
-
 }  // namespace
 
 DemoSite::DemoSite() {
@@ -78,7 +68,8 @@ DemoSite::DemoSite() {
 DemoSite::~DemoSite() {
   const std::optional<ServerAddress> server = TestServer();
   if (!server || database_.empty()) return;
-  if (std::unique_ptr<sql::SqlDataSource> admin = AdminConnection(*server)) {
+  if (std::unique_ptr<sql::SqlDataSource> admin =
+          ConnectAsAdministrator(*server, kAdminDataSource)) {
     admin->Execute("DROP DATABASE IF EXISTS " + database_);
   }
 }
@@ -96,7 +87,7 @@ void DemoSite::SetUpSql() {
     sources.Set(name, "Charset", "latin1");
   }
   sources.Save(MachineFiles());
-  std::unique_ptr<sql::SqlDataSource> admin = AdminConnection(*server);
+  std::unique_ptr<sql::SqlDataSource> admin = ConnectAsAdministrator(*server, kAdminDataSource);
   if (!admin) return;
   static std::atomic<int> counter{0};
   const std::string database =

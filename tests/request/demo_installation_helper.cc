@@ -50,16 +50,6 @@ std::vector<std::string> Statements(const std::string& path) {
   return statements;
 }
 
-std::unique_ptr<sql::SqlDataSource> AdminConnection(const ServerAddress& server) {
-  auto admin = std::make_unique<sql::SqlDataSource>();
-  admin->data_source_name = kAdminDataSource;
-  admin->user = server.user;
-  admin->password = server.password;
-  admin->abort_on_errors = false;
-  if (!admin->Connect()) return nullptr;
-  return admin;
-}
-
 }  // namespace
 
 DemoInstallation::DemoInstallation() {
@@ -72,7 +62,8 @@ DemoInstallation::DemoInstallation() {
 DemoInstallation::~DemoInstallation() {
   const std::optional<ServerAddress> server = TestServer();
   if (!server || database_.empty()) return;
-  if (std::unique_ptr<sql::SqlDataSource> admin = AdminConnection(*server)) {
+  if (std::unique_ptr<sql::SqlDataSource> admin =
+          ConnectAsAdministrator(*server, kAdminDataSource)) {
     admin->Execute("DROP DATABASE IF EXISTS " + database_);
   }
 }
@@ -90,7 +81,7 @@ void DemoInstallation::SetUpSql() {
     sources.Set(name, "Charset", "latin1");
   }
   sources.Save(MachineFiles());
-  std::unique_ptr<sql::SqlDataSource> admin = AdminConnection(*server);
+  std::unique_ptr<sql::SqlDataSource> admin = ConnectAsAdministrator(*server, kAdminDataSource);
   if (!admin) return;
   static std::atomic<int> counter{0};
   const std::string database =
@@ -138,7 +129,7 @@ std::vector<std::string> DemoInstallation::TempFiles() const {
 bool DemoInstallation::RunSql(const std::string& statement) const {
   const std::optional<ServerAddress> server = TestServer();
   if (!server || database_.empty()) return false;
-  std::unique_ptr<sql::SqlDataSource> admin = AdminConnection(*server);
+  std::unique_ptr<sql::SqlDataSource> admin = ConnectAsAdministrator(*server, kAdminDataSource);
   return admin && admin->Execute("Use " + database_) && admin->Execute(statement);
 }
 
@@ -147,7 +138,7 @@ std::vector<std::vector<std::string>> DemoInstallation::QuerySql(
   std::vector<std::vector<std::string>> rows;
   const std::optional<ServerAddress> server = TestServer();
   if (!server || database_.empty()) return rows;
-  std::unique_ptr<sql::SqlDataSource> admin = AdminConnection(*server);
+  std::unique_ptr<sql::SqlDataSource> admin = ConnectAsAdministrator(*server, kAdminDataSource);
   if (!admin || !admin->Execute("Use " + database_)) return rows;
   for (const auto& row : admin->QueryArray(statement)) {
     std::vector<std::string>& out = rows.emplace_back();

@@ -92,16 +92,6 @@ namespace {
 constexpr const char* kAdminDataSource = "MorventoE2ERoot";
 constexpr const char* kRunDataSource = "MorventoE2E";
 
-std::unique_ptr<sql::SqlDataSource> AdminConnection(const ServerAddress& server) {
-  auto admin = std::make_unique<sql::SqlDataSource>();
-  admin->data_source_name = kAdminDataSource;
-  admin->user = server.user;
-  admin->password = server.password;
-  admin->abort_on_errors = false;
-  if (!admin->Connect()) return nullptr;
-  return admin;
-}
-
 }  // namespace
 
 void Installation::WriteDataSource(const std::string& name, const std::string& port) const {
@@ -121,7 +111,7 @@ void Installation::SetUpSql() {
   platform::SetEnvironmentValue("ODBCINI", dir_.File("odbc.ini"));
   WriteDataSource(kAdminDataSource, server->port);
   WriteDataSource(kRunDataSource, server->port);
-  std::unique_ptr<sql::SqlDataSource> admin = AdminConnection(*server);
+  std::unique_ptr<sql::SqlDataSource> admin = ConnectAsAdministrator(*server, kAdminDataSource);
   if (!admin) return;
   static std::atomic<int> counter{0};
   const std::string database =
@@ -145,7 +135,7 @@ void Installation::SetUpSql() {
 bool Installation::RunSql(const std::string& statement) const {
   const std::optional<ServerAddress> server = TestServer();
   if (!server || database_.empty()) return false;
-  std::unique_ptr<sql::SqlDataSource> admin = AdminConnection(*server);
+  std::unique_ptr<sql::SqlDataSource> admin = ConnectAsAdministrator(*server, kAdminDataSource);
   return admin && admin->Execute("Use " + database_) && admin->Execute(statement);
 }
 
@@ -161,7 +151,8 @@ void Installation::PointSqlAtUnreachableServer() const {
 Installation::~Installation() {
   const std::optional<ServerAddress> server = TestServer();
   if (!server || database_.empty()) return;
-  if (std::unique_ptr<sql::SqlDataSource> admin = AdminConnection(*server)) {
+  if (std::unique_ptr<sql::SqlDataSource> admin =
+          ConnectAsAdministrator(*server, kAdminDataSource)) {
     admin->Execute("DROP DATABASE IF EXISTS " + database_);
   }
 }
