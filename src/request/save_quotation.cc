@@ -10,7 +10,10 @@
 #include "request/cart_request.h"
 #include "request/cart_session.h"
 #include "request/order_numbering.h"
+#include "sql/connection_setup.h"
 #include "sql/data_source.h"
+#include "sql/sql_literal.h"
+#include "sql/sql_query.h"
 #include "xbase/core/text.h"
 
 namespace morvento::request {
@@ -71,6 +74,10 @@ class QuotationWriter {
   bool WriteLine(const QuotationLine& line, const QuotationNumbers& numbers,
                  const std::string& line_code);
   bool WriteHeader(const QuotationNumbers& numbers);  // GRABASOLIP
+  // The failure that stopped the transaction, or nothing when it was committed.
+  std::optional<std::string> WriteOnce(const QuotationNumbers& numbers);
+  // Whether the header of this request is in MySQL; nothing when that cannot be told.
+  std::optional<bool> HeaderStored(const QuotationNumbers& numbers);
   bool WriteAll(const QuotationNumbers& numbers);
 
   tables::RunContext& run_;
@@ -132,7 +139,7 @@ bool QuotationWriter::WriteLine(const QuotationLine& line, const QuotationNumber
   t.Replace("RRub", Value(line.group));
   t.Replace("RUser", Value(session_.cart().user));
   t.Replace("RCod", Value(line.code));
-  return t.UnLock() || Refuse("no se pudo grabar un renglon");
+  return t.UnLock();
 }
 
 bool QuotationWriter::WriteHeader(const QuotationNumbers& numbers) {
@@ -148,17 +155,58 @@ bool QuotationWriter::WriteHeader(const QuotationNumbers& numbers) {
   t.Replace("SState", Value(" "));
   t.Replace("SIdOl", Value(online_id_));
   t.Replace("SUser", Value(session_.cart().user));
-  return t.UnLock() || Refuse("no se pudo grabar el encabezado");
+  return t.UnLock();
 }
 
-bool QuotationWriter::WriteAll(const QuotationNumbers& numbers) {
+std::optional<std::string> QuotationWriter::WriteOnce(const QuotationNumbers& numbers) {
   SqlTransaction transaction(*run_.sql()->data_source);  // BEGINTRANS
-  if (!transaction.open()) return Refuse("no se pudo abrir la transaccion");
+  if (!transaction.open()) return "no se pudo abrir la transaccion";
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (!WriteLine(lines_[i], numbers, numbers.line_codes[i])) return false;
+    if (!WriteLine(lines_[i], numbers, numbers.line_codes[i]))
+      return "no se pudo grabar un renglon";
   }
-  if (!WriteHeader(numbers)) return false;
-  return transaction.Commit() || Refuse("no se pudo confirmar la transaccion");  // ENDTRANS
+  if (!WriteHeader(numbers)) return "no se pudo grabar el encabezado";
+  if (!transaction.Commit()) return "no se pudo confirmar la transaccion";  // ENDTRANS
+  return std::nullopt;
+}
+
+std::optional<bool> QuotationWriter::HeaderStored(const QuotationNumbers& numbers) {
+  const auto* table = dynamic_cast<const sql::SqlQuery*>(headers_.get());
+  if (table == nullptr) return std::nullopt;
+  try {
+    const std::optional<sql::Cell> count = run_.sql()->data_source->QueryValue(
+        "Select Count(*) from " + table->cTableName() +
+        " where SUCod=" + sql::TransValue(Value(online_id_ + numbers.unique_code)));
+    if (!count || !*count) return std::nullopt;
+    return **count != "0";
+  } catch (const sql::SqlError&) {
+    return std::nullopt;
+  }
+}
+
+// The rows of a quotation request go out in one transaction. When the connection drops on the
+// way, none of the statements is re-sent as it was: an insert whose answer was lost may have
+// been carried out. The server keeps a transaction whole or not at all, and the header, whose
+// unique code belongs to this request alone, is its last row; so after one reconnect the
+// header tells what happened: there, the commit went through and the request is saved; absent,
+// nothing of it was kept and the whole transaction is written once more.
+bool QuotationWriter::WriteAll(const QuotationNumbers& numbers) {
+  std::optional<std::string> failure = WriteOnce(numbers);
+  if (!failure) return true;
+  sql::SqlDataSource& data_source = *run_.sql()->data_source;
+  if (!data_source.last_error() || !data_source.last_error()->IsServerGone()) {
+    return Refuse(*failure);
+  }
+  if (sql::Reconnect(data_source) != sql::Reconnection::kBack) {
+    return Refuse(*failure + "; el servidor SQL no responde");
+  }
+  const std::optional<bool> stored = HeaderStored(numbers);
+  if (!stored) return Refuse(*failure + "; no se pudo saber si quedo grabada");
+  if (*stored) return true;
+  lines_table_->ReQuery("*", kNoRows);
+  headers_->ReQuery("*", kNoRows);
+  failure = WriteOnce(numbers);
+  return !failure || Refuse(*failure);
 }
 
 std::optional<CartAnswer> QuotationWriter::Save() {
