@@ -73,6 +73,7 @@ struct RunOutcome {
   std::size_t stopped_at = 0;           // index in `statements` of the statement that met it
   bool stopped = false;
   bool tables_left_open = false;
+  bool uncaught = false;  // an error left the request cycle (the program would exit 1)
 };
 
 std::string CartRequest(const std::string& name, const std::string& customer,
@@ -174,7 +175,11 @@ class LostServerTest : public ::testing::Test {
         if (stop->restart) server_->Start();
       };
       request::RequestState state(run);
-      request::GenerarReporte(state, std::string("pos_lost.json"));
+      try {
+        request::GenerarReporte(state, std::string("pos_lost.json"));
+      } catch (const std::exception&) {
+        outcome.uncaught = true;
+      }
       for (int area = 1; area <= 1024; ++area) {
         if (run.areas().Find(area) != nullptr) outcome.tables_left_open = true;
       }
@@ -263,10 +268,12 @@ TEST_F(LostServerTest, OrderMirrorWritesResumeAfterOneReconnect) {
   const std::string unique = "00" + business::Incremi(SalesRecord("00", "0000").at("PPED").text());
   const RunOutcome run = Run(CartRequest("savePedido", kCustomer, {article, article, article}),
                              StopPoint{"Insert into Ventas_REnPed", 2, /*restart=*/true});
-  ExpectOneReconnect(run, "Insert into Ventas_REnPed");
-  EXPECT_EQ(run.statements[run.stopped_at + 6], run.statements[run.stopped_at]);
+  ASSERT_TRUE(run.stopped);
+  // The same upsert, sent again on the new connection.
+  ExpectOneReconnect(run, run.statements[run.stopped_at]);
   EXPECT_NE(run.answer.find("\"NumPedi\": \"0001"), std::string::npos) << run.answer;
   EXPECT_FALSE(run.tables_left_open);
+  EXPECT_FALSE(run.uncaught);
 
   EXPECT_EQ(Count("Select Count(*) from Ventas_Pedidos where PCOD='" + unique + "'"), 1);
   EXPECT_EQ(Count("Select Count(*) from Ventas_REnPed where RPED='" + unique + "'"), 3);
@@ -289,6 +296,7 @@ TEST_F(LostServerTest, OrderIsRefusedAndTakenBackWhenItsMirrorCannotBeWritten) {
   ASSERT_TRUE(run.stopped);
   EXPECT_EQ(run.answer, kRefusedOrder);
   EXPECT_FALSE(run.tables_left_open);
+  EXPECT_FALSE(run.uncaught);
   const std::string log = LogSince(log_size);
   EXPECT_NE(log.find("Error al replicar en MySQL: Insert into Ventas_REnPed"), std::string::npos)
       << log;
@@ -322,6 +330,7 @@ TEST_F(LostServerTest, RunEndsCleanlyWhenADatasetCannotReconnect) {
   ASSERT_TRUE(run.stopped);
   EXPECT_EQ(run.answer, kRefusedOrder);
   EXPECT_FALSE(run.tables_left_open);
+  EXPECT_FALSE(run.uncaught);
   const std::string log = LogSince(log_size);
   EXPECT_NE(log.find("Pedido no grabado: " + std::string(sql::kServerLostText)), std::string::npos)
       << log;
@@ -330,6 +339,25 @@ TEST_F(LostServerTest, RunEndsCleanlyWhenADatasetCannotReconnect) {
   const std::string unique = "00" + business::Incremi(branch.at("PPED").text());
   EXPECT_EQ(LiveRecords("Ventas\\REnPed", "RPED", unique), 0u);
   ExpectTablesSound();
+}
+
+// The same for a function that does not guard its own reads: the run still ends through the
+// request cycle, not through the error report, with the default failure answer and its log.
+TEST_F(LostServerTest, UnguardedFunctionEndsCleanlyWhenADatasetCannotReconnect) {
+  const std::size_t log_size = site_->Log().size();
+  const RunOutcome run =
+      Run("{\"action\": \"function\", \"name\": \"PagosxVenta\", \"desde\": "
+          "\"2026-03-01T00:00:00Z\", \"hasta\": \"2026-03-31\", \"user\": \"01\", "
+          "\"numemp\": \"001\", \"suc\": \"00\", \"pv\": \"0000\"}",
+          StopPoint{"Select ASuc from Caja_ArqueSuc", 1, /*restart=*/false});
+  ASSERT_TRUE(run.stopped);
+  EXPECT_FALSE(run.tables_left_open);
+  EXPECT_FALSE(run.uncaught);
+  EXPECT_EQ(run.answer, "{\"error\": \"No se pudo ejecutar el proceso...\"}");
+  const std::string log = LogSince(log_size);
+  EXPECT_NE(log.find(sql::kServerLostText), std::string::npos) << log;
+  EXPECT_TRUE(!std::filesystem::exists(site_->folder() + "/GTemp") ||
+              std::filesystem::is_empty(site_->folder() + "/GTemp"));
 }
 
 struct QuotationCase {
@@ -384,6 +412,7 @@ TEST_F(LostServerTest, QuotationIsSavedOnceOrRefused) {
         Run(CartRequest("saveSoliPres", kCustomer, {article, article, article}), c.stop);
     ASSERT_TRUE(run.stopped);
     EXPECT_FALSE(run.tables_left_open);
+    EXPECT_FALSE(run.uncaught);
     if (!c.saved) {
       EXPECT_EQ(run.answer, kRefusedQuotation);
       EXPECT_NE(LogSince(log_size).find(c.logged), std::string::npos) << LogSince(log_size);
