@@ -1,5 +1,6 @@
 #include "request/save_quotation.h"
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,8 +77,10 @@ class QuotationWriter {
   bool WriteHeader(const QuotationNumbers& numbers);  // GRABASOLIP
   // The failure that stopped the transaction, or nothing when it was committed.
   std::optional<std::string> WriteOnce(const QuotationNumbers& numbers);
-  // Whether the header of this request is in MySQL; nothing when that cannot be told.
-  std::optional<bool> HeaderStored(const QuotationNumbers& numbers);
+  // How many rows of `table` carry this request's unique code in `code_column`; nothing when
+  // that cannot be told.
+  std::optional<long> RowsOfRequest(const sql::Dataset& table, std::string_view code_column,
+                                    const QuotationNumbers& numbers);
   bool WriteAll(const QuotationNumbers& numbers);
 
   tables::RunContext& run_;
@@ -170,15 +173,17 @@ std::optional<std::string> QuotationWriter::WriteOnce(const QuotationNumbers& nu
   return std::nullopt;
 }
 
-std::optional<bool> QuotationWriter::HeaderStored(const QuotationNumbers& numbers) {
-  const auto* table = dynamic_cast<const sql::SqlQuery*>(headers_.get());
-  if (table == nullptr) return std::nullopt;
+std::optional<long> QuotationWriter::RowsOfRequest(const sql::Dataset& table,
+                                                   std::string_view code_column,
+                                                   const QuotationNumbers& numbers) {
+  const auto* query = dynamic_cast<const sql::SqlQuery*>(&table);
+  if (query == nullptr) return std::nullopt;
   try {
     const std::optional<sql::Cell> count = run_.sql()->data_source->QueryValue(
-        "Select Count(*) from " + table->cTableName() +
-        " where SUCod=" + sql::TransValue(Value(online_id_ + numbers.unique_code)));
+        "Select Count(*) from " + query->cTableName() + " where " + std::string(code_column) + "=" +
+        sql::TransValue(Value(online_id_ + numbers.unique_code)));
     if (!count || !*count) return std::nullopt;
-    return **count != "0";
+    return std::atol((*count)->c_str());
   } catch (const sql::SqlError&) {
     return std::nullopt;
   }
@@ -186,10 +191,12 @@ std::optional<bool> QuotationWriter::HeaderStored(const QuotationNumbers& number
 
 // The rows of a quotation request go out in one transaction. When the connection drops on the
 // way, none of the statements is re-sent as it was: an insert whose answer was lost may have
-// been carried out. The server keeps a transaction whole or not at all, and the header, whose
-// unique code belongs to this request alone, is its last row; so after one reconnect the
-// header tells what happened: there, the commit went through and the request is saved; absent,
-// nothing of it was kept and the whole transaction is written once more.
+// been carried out. The server keeps a transaction whole or not at all, and the request's
+// unique code is in its header and in every line; so after one reconnect the rows tell what
+// happened: the header there, the commit went through and the request is saved; no row of it,
+// nothing was kept and the whole transaction is written once more. Lines without their header
+// (tables that do not keep transactions) are left as they are and the request is refused:
+// writing it again would store them twice.
 bool QuotationWriter::WriteAll(const QuotationNumbers& numbers) {
   std::optional<std::string> failure = WriteOnce(numbers);
   if (!failure) return true;
@@ -200,9 +207,11 @@ bool QuotationWriter::WriteAll(const QuotationNumbers& numbers) {
   if (sql::Reconnect(data_source) != sql::Reconnection::kBack) {
     return Refuse(*failure + "; el servidor SQL no responde");
   }
-  const std::optional<bool> stored = HeaderStored(numbers);
-  if (!stored) return Refuse(*failure + "; no se pudo saber si quedo grabada");
-  if (*stored) return true;
+  const std::optional<long> headers = RowsOfRequest(*headers_, "SUCod", numbers);
+  const std::optional<long> lines = RowsOfRequest(*lines_table_, "RSol", numbers);
+  if (!headers || !lines) return Refuse(*failure + "; no se pudo saber si quedo grabada");
+  if (*headers > 0) return true;
+  if (*lines > 0) return Refuse(*failure + "; quedaron renglones sin encabezado");
   lines_table_->ReQuery("*", kNoRows);
   headers_->ReQuery("*", kNoRows);
   failure = WriteOnce(numbers);

@@ -21,8 +21,11 @@ namespace morvento::testing {
 
 namespace {
 
-constexpr const char* kAdminDataSource = "DemoE2ERoot";
-constexpr const char* kRunDataSource = "DemoE2E";
+// The data sources are named after the server's port: unixODBC keeps what it read of a data
+// source for a while, by name, whatever odbc.ini it came from, so a name must not be used for
+// two servers in one process.
+std::string AdminDataSource(const ServerAddress& server) { return "DemoE2ERoot" + server.port; }
+std::string RunDataSource(const ServerAddress& server) { return "DemoE2E" + server.port; }
 // The tables' last-update date, as morvento-demo writes them.
 const platform::FixedClock kDemoClock(platform::CivilTime{2026, 3, 31, 18, 0, 0});
 
@@ -52,7 +55,7 @@ std::vector<std::string> Statements(const std::string& path) {
 
 std::unique_ptr<sql::SqlDataSource> AdminConnection(const ServerAddress& server) {
   auto admin = std::make_unique<sql::SqlDataSource>();
-  admin->data_source_name = kAdminDataSource;
+  admin->data_source_name = AdminDataSource(server);
   admin->user = server.user;
   admin->password = server.password;
   admin->abort_on_errors = false;
@@ -83,7 +86,7 @@ void DemoInstallation::SetUpSql() {
   const std::string odbc_ini = dir_.File("odbc.ini");
   ::setenv("ODBCINI", odbc_ini.c_str(), 1);
   platform::IniFile sources = platform::IniFile::Load(MachineFiles(), odbc_ini);
-  for (const char* name : {kAdminDataSource, kRunDataSource}) {
+  for (const std::string& name : {AdminDataSource(*server), RunDataSource(*server)}) {
     sources.Set(name, "Driver", kDriverName);
     sources.Set(name, "SERVER", server->host);
     sources.Set(name, "Port", server->port);
@@ -105,11 +108,11 @@ void DemoInstallation::SetUpSql() {
   std::ofstream(dir_.File("Borvel.Ini"), std::ios::binary | std::ios::app)
       << "[Instalacion]\r\nTipo_PC=1\r\nClaveServicio=" << kServicePassword << "\r\n[SQL_"
       << sql::GetUserName() << "]\r\n"
-      << kRunDataSource << "=" << server->host << ", , , " << database_ << ", 1, " << server->port
-      << "\r\n";
+      << RunDataSource(*server) << "=" << server->host << ", , , " << database_ << ", 1, "
+      << server->port << "\r\n";
   sql::SqlContext context = sql::MakeSqlContext(MachineFiles(), dir_.path(), dir_.path());
   context.odbc_ini_path = odbc_ini;
-  sql::CreaUserFennicBorvel(context, kAdminDataSource, server->user, server->password);
+  sql::CreaUserFennicBorvel(context, AdminDataSource(*server), server->user, server->password);
 }
 
 std::string DemoInstallation::DataFile(const std::string& relative) const {

@@ -74,6 +74,7 @@ struct RunOutcome {
   bool stopped = false;
   bool tables_left_open = false;
   bool uncaught = false;  // an error left the request cycle (the program would exit 1)
+  std::string log;        // what the run appended to the log
 };
 
 std::string CartRequest(const std::string& name, const std::string& customer,
@@ -93,15 +94,25 @@ std::string CartRequest(const std::string& name, const std::string& customer,
 class LostServerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!TestServer()) return;
+    if (!TestServer()) {
+      unready_ = "no test server (MORVENTO_MYSQL_*)";
+      return;
+    }
     saved_port_ = std::getenv("MORVENTO_MYSQL_PORT");
     dir_ = new TempDir();
     server_ = new PrivateSqlServer(dir_->File("mariadb"), FreeLoopbackPort());
-    if (server_->port() == 0 || !server_->Start()) return;
+    if (server_->port() == 0 || !server_->Start()) {
+      unready_ = "the test's own server did not start";
+      return;
+    }
     // The demo installation is built on this test's own server, which may be stopped.
     ::setenv("MORVENTO_MYSQL_PORT", std::to_string(server_->port()).c_str(), 1);
     site_ = new DemoSite();
-    if (site_->ready()) ready_ = MirrorOrders();
+    if (!site_->ready()) {
+      unready_ = "the demo installation has no SQL side";
+    } else if (!MirrorOrders()) {
+      unready_ = "the order mirror tables could not be made";
+    }
   }
   static void TearDownTestSuite() {
     if (server_ != nullptr && !server_->running()) server_->Start();
@@ -114,7 +125,7 @@ class LostServerTest : public ::testing::Test {
     if (saved_port_) ::setenv("MORVENTO_MYSQL_PORT", saved_port_->c_str(), 1);
   }
   void SetUp() override {
-    if (!ready_) GTEST_SKIP() << "no test server (MORVENTO_MYSQL_*)";
+    if (!unready_.empty()) GTEST_SKIP() << unready_;
     if (!server_->running()) ASSERT_TRUE(server_->Start());
   }
 
@@ -158,6 +169,7 @@ class LostServerTest : public ::testing::Test {
     platform::SystemClock clock;
     platform::ShellCommandRunner commands;
     RunOutcome outcome;
+    const std::size_t log_size = site_->Log().size();
     int seen = 0;
     {
       tables::RunContext run({MachineFiles(), clock, commands}, site_->folder());
@@ -186,6 +198,7 @@ class LostServerTest : public ::testing::Test {
     }
     outcome.answer =
         platform::ReadWholeFile(MachineFiles(), site_->folder() + "/res_lost.json").value_or("");
+    outcome.log = site_->Log().substr(log_size);
     // Later checks read MySQL.
     if (!server_->running()) server_->Start();
     return outcome;
@@ -217,8 +230,6 @@ class LostServerTest : public ::testing::Test {
     }
     return text;
   }
-  // The lines the runs since `from` (a size of the log) appended to the log.
-  static std::string LogSince(std::size_t from) { return site_->Log().substr(from); }
 
   static std::string Database() { return site_->QueryValue("Select Database()").value_or("?"); }
   static long Count(const std::string& statement) {
@@ -256,7 +267,7 @@ class LostServerTest : public ::testing::Test {
   static inline TempDir* dir_ = nullptr;
   static inline PrivateSqlServer* server_ = nullptr;
   static inline DemoSite* site_ = nullptr;
-  static inline bool ready_ = false;
+  static inline std::string unready_;  // why the suite cannot run; empty when it can
 };
 
 constexpr const char* kCustomer = "0000401";
@@ -268,7 +279,7 @@ TEST_F(LostServerTest, OrderMirrorWritesResumeAfterOneReconnect) {
   const std::string unique = "00" + business::Incremi(SalesRecord("00", "0000").at("PPED").text());
   const RunOutcome run = Run(CartRequest("savePedido", kCustomer, {article, article, article}),
                              StopPoint{"Insert into Ventas_REnPed", 2, /*restart=*/true});
-  ASSERT_TRUE(run.stopped);
+  ASSERT_TRUE(run.stopped) << run.answer << run.log;
   // The same upsert, sent again on the new connection.
   ExpectOneReconnect(run, run.statements[run.stopped_at]);
   EXPECT_NE(run.answer.find("\"NumPedi\": \"0001"), std::string::npos) << run.answer;
@@ -290,14 +301,13 @@ TEST_F(LostServerTest, OrderIsRefusedAndTakenBackWhenItsMirrorCannotBeWritten) {
   const std::string article = PlainArticle();
   const DemoRecord branch = SalesRecord("00", "0000");
   const std::string unique = "00" + business::Incremi(branch.at("PPED").text());
-  const std::size_t log_size = site_->Log().size();
   const RunOutcome run = Run(CartRequest("savePedido", kCustomer, {article, article}),
                              StopPoint{"Insert into Ventas_REnPed", 2, /*restart=*/false});
-  ASSERT_TRUE(run.stopped);
+  ASSERT_TRUE(run.stopped) << run.answer << run.log;
   EXPECT_EQ(run.answer, kRefusedOrder);
   EXPECT_FALSE(run.tables_left_open);
   EXPECT_FALSE(run.uncaught);
-  const std::string log = LogSince(log_size);
+  const std::string& log = run.log;
   EXPECT_NE(log.find("Error al replicar en MySQL: Insert into Ventas_REnPed"), std::string::npos)
       << log;
   EXPECT_NE(log.find("Error al replicar en MySQL: Insert into Ventas_Pedidos"), std::string::npos)
@@ -324,14 +334,13 @@ TEST_F(LostServerTest, RunEndsCleanlyWhenADatasetCannotReconnect) {
   const std::string article = PlainArticle();
   const DemoRecord branch = SalesRecord("00", "0000");
   const DemoRecord point = SalesRecord("00", "0001");
-  const std::size_t log_size = site_->Log().size();
   const RunOutcome run = Run(CartRequest("savePedido", kCustomer, {article}),
                              StopPoint{"Select * from Ventas_CliPVFac", 1, /*restart=*/false});
-  ASSERT_TRUE(run.stopped);
+  ASSERT_TRUE(run.stopped) << run.answer << run.log;
   EXPECT_EQ(run.answer, kRefusedOrder);
   EXPECT_FALSE(run.tables_left_open);
   EXPECT_FALSE(run.uncaught);
-  const std::string log = LogSince(log_size);
+  const std::string& log = run.log;
   EXPECT_NE(log.find("Pedido no grabado: " + std::string(sql::kServerLostText)), std::string::npos)
       << log;
   EXPECT_EQ(SalesRecord("00", "0000").at("PPED").text(), branch.at("PPED").text());
@@ -344,17 +353,16 @@ TEST_F(LostServerTest, RunEndsCleanlyWhenADatasetCannotReconnect) {
 // The same for a function that does not guard its own reads: the run still ends through the
 // request cycle, not through the error report, with the default failure answer and its log.
 TEST_F(LostServerTest, UnguardedFunctionEndsCleanlyWhenADatasetCannotReconnect) {
-  const std::size_t log_size = site_->Log().size();
   const RunOutcome run =
       Run("{\"action\": \"function\", \"name\": \"PagosxVenta\", \"desde\": "
           "\"2026-03-01T00:00:00Z\", \"hasta\": \"2026-03-31\", \"user\": \"01\", "
           "\"numemp\": \"001\", \"suc\": \"00\", \"pv\": \"0000\"}",
           StopPoint{"Select ASuc from Caja_ArqueSuc", 1, /*restart=*/false});
-  ASSERT_TRUE(run.stopped);
+  ASSERT_TRUE(run.stopped) << run.answer << run.log;
   EXPECT_FALSE(run.tables_left_open);
   EXPECT_FALSE(run.uncaught);
   EXPECT_EQ(run.answer, "{\"error\": \"No se pudo ejecutar el proceso...\"}");
-  const std::string log = LogSince(log_size);
+  const std::string& log = run.log;
   EXPECT_NE(log.find(sql::kServerLostText), std::string::npos) << log;
   EXPECT_TRUE(!std::filesystem::exists(site_->folder() + "/GTemp") ||
               std::filesystem::is_empty(site_->folder() + "/GTemp"));
@@ -407,15 +415,14 @@ TEST_F(LostServerTest, QuotationIsSavedOnceOrRefused) {
     const long headers = Count("Select Count(*) from Ventas_SoliPres");
     const long lines = Count("Select Count(*) from Ventas_RenSolPr");
     const double counter = SalesRecord("00", "0001").at("PNUMSLPR").number();
-    const std::size_t log_size = site_->Log().size();
     const RunOutcome run =
         Run(CartRequest("saveSoliPres", kCustomer, {article, article, article}), c.stop);
-    ASSERT_TRUE(run.stopped);
+    ASSERT_TRUE(run.stopped) << run.answer << run.log;
     EXPECT_FALSE(run.tables_left_open);
     EXPECT_FALSE(run.uncaught);
     if (!c.saved) {
       EXPECT_EQ(run.answer, kRefusedQuotation);
-      EXPECT_NE(LogSince(log_size).find(c.logged), std::string::npos) << LogSince(log_size);
+      EXPECT_NE(run.log.find(c.logged), std::string::npos) << run.log;
       EXPECT_EQ(Count("Select Count(*) from Ventas_SoliPres"), headers);
       EXPECT_EQ(Count("Select Count(*) from Ventas_RenSolPr"), lines);
       continue;
