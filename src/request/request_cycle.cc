@@ -222,7 +222,15 @@ void GenerarReporte(RequestState& state, const std::optional<std::string>& p1) {
     run.Log(kLogRequestMissing);
     return finish();
   }
-  ReadAndDispatch(state, *p1);
+  try {
+    ReadAndDispatch(state, *p1);
+  } catch (const sql::RunAborted& aborted) {
+    // The server went away mid-run and could not be reached again: the run ends with its
+    // tables closed, the reason logged, and the failure answer the handler left (never a
+    // saved document: handlers answer success only once everything is written).
+    tables::Cerrar(run);
+    run.Log(aborted.what());
+  }
   finish();
 }
 

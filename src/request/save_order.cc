@@ -228,6 +228,10 @@ bool OrderWriter::WriteHeader(const OrderNumbers& numbers) {
 }
 
 std::optional<CartAnswer> OrderWriter::Save() {
+  // The order is saved only when the MySQL copy of its mirrored tables got every write: an
+  // order answered as saved must be found by the readers of that copy too, and one answered
+  // as refused is taken back whole, or the shop's second try would store it twice.
+  const int gaps_before = run_.unmirrored_writes;
   if (!Prepare()) return std::nullopt;
   PriceLines();
   std::optional<OrderNumbers> numbers =
@@ -240,7 +244,11 @@ std::optional<CartAnswer> OrderWriter::Save() {
   for (std::size_t i = 0; i < lines_.size() && written; ++i) {
     written = WriteLine(lines_[i], *numbers, numbers->movement_codes[i]);
   }
-  if (!written || !WriteHeader(*numbers)) {
+  if (written) written = WriteHeader(*numbers);
+  if (written && run_.unmirrored_writes != gaps_before) {
+    written = Refuse("no se pudo replicar en MySQL");
+  }
+  if (!written) {
     undo_.UndoAll();
     return std::nullopt;
   }

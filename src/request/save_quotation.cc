@@ -1,5 +1,6 @@
 #include "request/save_quotation.h"
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +11,10 @@
 #include "request/cart_request.h"
 #include "request/cart_session.h"
 #include "request/order_numbering.h"
+#include "sql/connection_setup.h"
 #include "sql/data_source.h"
+#include "sql/sql_literal.h"
+#include "sql/sql_query.h"
 #include "xbase/core/text.h"
 
 namespace morvento::request {
@@ -71,6 +75,12 @@ class QuotationWriter {
   bool WriteLine(const QuotationLine& line, const QuotationNumbers& numbers,
                  const std::string& line_code);
   bool WriteHeader(const QuotationNumbers& numbers);  // GRABASOLIP
+  // The failure that stopped the transaction, or nothing when it was committed.
+  std::optional<std::string> WriteOnce(const QuotationNumbers& numbers);
+  // How many rows of `table` carry this request's unique code in `code_column`; nothing when
+  // that cannot be told.
+  std::optional<long> RowsOfRequest(const sql::Dataset& table, std::string_view code_column,
+                                    const QuotationNumbers& numbers);
   bool WriteAll(const QuotationNumbers& numbers);
 
   tables::RunContext& run_;
@@ -132,7 +142,7 @@ bool QuotationWriter::WriteLine(const QuotationLine& line, const QuotationNumber
   t.Replace("RRub", Value(line.group));
   t.Replace("RUser", Value(session_.cart().user));
   t.Replace("RCod", Value(line.code));
-  return t.UnLock() || Refuse("no se pudo grabar un renglon");
+  return t.UnLock();
 }
 
 bool QuotationWriter::WriteHeader(const QuotationNumbers& numbers) {
@@ -148,17 +158,64 @@ bool QuotationWriter::WriteHeader(const QuotationNumbers& numbers) {
   t.Replace("SState", Value(" "));
   t.Replace("SIdOl", Value(online_id_));
   t.Replace("SUser", Value(session_.cart().user));
-  return t.UnLock() || Refuse("no se pudo grabar el encabezado");
+  return t.UnLock();
 }
 
-bool QuotationWriter::WriteAll(const QuotationNumbers& numbers) {
+std::optional<std::string> QuotationWriter::WriteOnce(const QuotationNumbers& numbers) {
   SqlTransaction transaction(*run_.sql()->data_source);  // BEGINTRANS
-  if (!transaction.open()) return Refuse("no se pudo abrir la transaccion");
+  if (!transaction.open()) return "no se pudo abrir la transaccion";
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (!WriteLine(lines_[i], numbers, numbers.line_codes[i])) return false;
+    if (!WriteLine(lines_[i], numbers, numbers.line_codes[i]))
+      return "no se pudo grabar un renglon";
   }
-  if (!WriteHeader(numbers)) return false;
-  return transaction.Commit() || Refuse("no se pudo confirmar la transaccion");  // ENDTRANS
+  if (!WriteHeader(numbers)) return "no se pudo grabar el encabezado";
+  if (!transaction.Commit()) return "no se pudo confirmar la transaccion";  // ENDTRANS
+  return std::nullopt;
+}
+
+std::optional<long> QuotationWriter::RowsOfRequest(const sql::Dataset& table,
+                                                   std::string_view code_column,
+                                                   const QuotationNumbers& numbers) {
+  const auto* query = dynamic_cast<const sql::SqlQuery*>(&table);
+  if (query == nullptr) return std::nullopt;
+  try {
+    const std::optional<sql::Cell> count = run_.sql()->data_source->QueryValue(
+        "Select Count(*) from " + query->table_name() + " where " + std::string(code_column) + "=" +
+        sql::TransValue(Value(online_id_ + numbers.unique_code)));
+    if (!count || !*count) return std::nullopt;
+    return std::atol((*count)->c_str());
+  } catch (const sql::SqlError&) {
+    return std::nullopt;
+  }
+}
+
+// The rows of a quotation request go out in one transaction. When the connection drops on the
+// way, none of the statements is re-sent as it was: an insert whose answer was lost may have
+// been carried out. The server keeps a transaction whole or not at all, and the request's
+// unique code is in its header and in every line; so after one reconnect the rows tell what
+// happened: the header there, the commit went through and the request is saved; no row of it,
+// nothing was kept and the whole transaction is written once more. Lines without their header
+// (tables that do not keep transactions) are left as they are and the request is refused:
+// writing it again would store them twice.
+bool QuotationWriter::WriteAll(const QuotationNumbers& numbers) {
+  std::optional<std::string> failure = WriteOnce(numbers);
+  if (!failure) return true;
+  sql::SqlDataSource& data_source = *run_.sql()->data_source;
+  if (!data_source.last_error() || !data_source.last_error()->IsServerGone()) {
+    return Refuse(*failure);
+  }
+  if (sql::Reconnect(data_source) != sql::Reconnection::kBack) {
+    return Refuse(*failure + "; el servidor SQL no responde");
+  }
+  const std::optional<long> headers = RowsOfRequest(*headers_, "SUCod", numbers);
+  const std::optional<long> lines = RowsOfRequest(*lines_table_, "RSol", numbers);
+  if (!headers || !lines) return Refuse(*failure + "; no se pudo saber si quedo grabada");
+  if (*headers > 0) return true;
+  if (*lines > 0) return Refuse(*failure + "; quedaron renglones sin encabezado");
+  lines_table_->ReQuery("*", kNoRows);
+  headers_->ReQuery("*", kNoRows);
+  failure = WriteOnce(numbers);
+  return !failure || Refuse(*failure);
 }
 
 std::optional<CartAnswer> QuotationWriter::Save() {

@@ -128,6 +128,14 @@ bool SqlEnvironment(SqlDataSource& data_source) {
   return all;
 }
 
+Reconnection Reconnect(SqlDataSource& data_source) {
+  if (!data_source.Connect()) return Reconnection::kRefused;
+  const ScopedErrorPolicy tolerant = ScopedErrorPolicy::Tolerant(data_source);
+  const bool set_up = SqlEnvironment(data_source);
+  return set_up && data_source.Execute("Use " + data_source.database) ? Reconnection::kBack
+                                                                      : Reconnection::kNoDatabase;
+}
+
 std::string FindSqlConexion(SqlContext& context) {
   std::string state = "Er";
   platform::IniFile settings = platform::IniFile::Load(*context.fs, context.SettingsPath());
@@ -171,6 +179,7 @@ std::string FindSqlConexion(SqlContext& context) {
 
 void CheckSqlState(SqlContext& context) {
   context.data_source = std::make_unique<SqlDataSource>();
+  context.data_source->set_statement_hook(context.statement_observer);
   std::string state = FindSqlConexion(context);
   if (state == "Er") state = FindSqlConexion(context);
   const std::string error_file = context.work_folder + "/" + std::string(kErrorFileName);

@@ -41,6 +41,8 @@ struct SqlContext {
   std::string odbcinst_ini_path;       // the installed drivers
   Catalogue catalogue;
   std::unique_ptr<SqlDataSource> data_source;  // `SQLDATASOURCE`, made by CheckSqlState
+  // Given to `SQLDATASOURCE` when it is made: sees every statement before it is sent.
+  SqlDataSource::StatementHook statement_observer;
 
   std::string SettingsPath() const;
   std::string UserSection() const;  // "SQL_" + trimmed user name
@@ -59,6 +61,17 @@ bool EsServidor(const SqlContext& context);
 
 // `SQLENVIRONMENT`: the collation and timeout statements of every new connection.
 bool SqlEnvironment(SqlDataSource& data_source);
+
+// `Reconectar` of a connection that lost its server: connects it again and redoes what every
+// new connection runs (SqlEnvironment, then "Use " + its database), answering by result, never
+// by raising. The statement that met the lost server is not re-sent here: only its caller
+// knows whether it may have been carried out before the connection dropped.
+enum class Reconnection {
+  kRefused,     // the server could not be reached again
+  kNoDatabase,  // connected, but the connection statements or the database choice failed
+  kBack,        // connected, set up and its database selected
+};
+Reconnection Reconnect(SqlDataSource& data_source);
 
 // `FINDSQLCONEXION`: "Ok", "Er" (no entry), "Fl" (connect failed), "X3" (database not usable).
 std::string FindSqlConexion(SqlContext& context);

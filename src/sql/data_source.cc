@@ -256,8 +256,11 @@ std::optional<Cell> SqlDataSource::QueryValue(std::string_view statement) {
 bool SqlDataSource::BeginTrans() {
   if (!handles_) return false;
   if (statement_hook_) statement_hook_("BEGIN");
-  return Succeeded(SQLSetConnectAttr(handles_->connection.get(), SQL_ATTR_AUTOCOMMIT,
-                                     reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+  SQLHANDLE connection = handles_->connection.get();
+  const bool begun = Succeeded(SQLSetConnectAttr(
+      connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+  if (!begun) Fail(Diagnose(SQL_HANDLE_DBC, connection, "begin"));
+  return begun;
 }
 
 bool SqlDataSource::CommitTrans() {

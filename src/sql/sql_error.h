@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace morvento::sql {
 
@@ -42,8 +43,15 @@ class SqlError : public std::runtime_error {
   int native_error_;
 };
 
-// Raised when the run must end because no database connection can be had ("Error.txt" has
-// been written); the request cycle turns it into the end of the process without a response.
+// What the run shows when its server went away and could not be reached again: the run ends,
+// its tables closed.
+inline constexpr std::string_view kServerLostText =
+    "El Servidor MySql se ha Desconectado y el Sistema se Suspendera.    ";
+
+// Raised when the run must end because no database connection can be had: at start-up
+// ("Error.txt" has been written; the request cycle ends the process without a response), or
+// mid-run when a lost server cannot be reached again (the request cycle closes the tables,
+// logs kServerLostText and answers the failure the handler left).
 class RunAborted : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -259,15 +259,14 @@ std::unique_ptr<SqlQuery> SqlQuery::GetRecord() {
   return record;
 }
 
+// A server that cannot be reached again ends the run when the connection aborts on errors:
+// RunAborted unwinds to the request cycle, which closes every table on the way out.
 bool SqlQuery::Reconectar() {
-  if (!data_source_.Connect()) {
-    if (data_source_.abort_on_errors) {
-      throw RunAborted("the SQL server cannot be reached again");
-    }
-    return false;
+  const Reconnection result = Reconnect(data_source_);
+  if (result == Reconnection::kRefused && data_source_.abort_on_errors) {
+    throw RunAborted(std::string(kServerLostText));
   }
-  const ScopedErrorPolicy tolerant = ScopedErrorPolicy::Tolerant(data_source_);
-  return SqlEnvironment(data_source_) && data_source_.Execute("Use " + data_source_.database);
+  return result == Reconnection::kBack;
 }
 
 bool SqlQuery::Refresh() {

@@ -385,22 +385,45 @@ MirrorTexts MyDbfDataSet::BuildMirrorTexts() const {
   return texts;
 }
 
-// Mirror statements are sent without checking them: the dBase write has been made and stays.
-// A statement that fails is logged so that a gap in the MySQL copy can be found.
+namespace {
+
+bool ExecuteTolerant(sql::SqlDataSource& target, const std::string& statement) {
+  try {
+    const sql::ScopedErrorPolicy tolerant = sql::ScopedErrorPolicy::Tolerant(target);
+    return target.Execute(statement);
+  } catch (const sql::SqlError&) {
+    return false;  // raised by the error reporter: the dBase write still stands
+  }
+}
+
+bool LostServer(const sql::SqlDataSource& target) {
+  return target.last_error() && target.last_error()->IsServerGone();
+}
+
+}  // namespace
+
+// Mirror statements never undo or block the dBase write, which has been made and stays.
+// A connection that lost its server is reconnected once (as a dataset open does) and the
+// statement sent again. Sending it twice is harmless even when the first one was carried out
+// before the connection dropped: the insert names the whole record and updates it in place on
+// the table's unique key, and the delete removes by the unique field, so a second run leaves
+// the row as the first one did (every later unlock of the same record relies on the same key).
+// A statement that still fails is logged, so that the gap in the MySQL copy can be found, and
+// counted for the run.
 void MyDbfDataSet::SendToMirror(const std::string& statement) {
   std::vector<sql::SqlDataSource*> targets;
   if (run_.sql() != nullptr && run_.sql()->data_source)
     targets.push_back(run_.sql()->data_source.get());
   for (const auto& clone : run_.clone_data_sources()) targets.push_back(clone.get());
   for (sql::SqlDataSource* target : targets) {
-    bool sent = false;
-    try {
-      const sql::ScopedErrorPolicy tolerant = sql::ScopedErrorPolicy::Tolerant(*target);
-      sent = target->Execute(statement);
-    } catch (const sql::SqlError&) {
-      sent = false;  // raised by the error reporter: the dBase write still stands
+    bool sent = ExecuteTolerant(*target, statement);
+    if (!sent && LostServer(*target) && sql::Reconnect(*target) == sql::Reconnection::kBack) {
+      sent = ExecuteTolerant(*target, statement);
     }
-    if (!sent) run_.Log(std::string(kLogMirrorFailed) + statement);
+    if (!sent) {
+      run_.Log(std::string(kLogMirrorFailed) + statement);
+      ++run_.unmirrored_writes;
+    }
   }
 }
 

@@ -114,6 +114,12 @@ class RunContext {
   void set_sql(std::unique_ptr<sql::SqlContext> context) { sql_ = std::move(context); }
   // `ADSCLONE`: further data sources that receive every mirrored write after the shared one.
   std::vector<std::unique_ptr<sql::SqlDataSource>>& clone_data_sources() { return clones_; }
+  // Mirror statements of this run that reached no server (each one logged): a document whose
+  // writes left a gap in the MySQL copy is not reported as saved.
+  int unmirrored_writes = 0;
+  // Sees every statement of the shared connection before it is sent, from the connect on
+  // (the start-up hands it to the connection it makes): a test's window between statements.
+  sql::SqlDataSource::StatementHook sql_statement_observer;
 
   // The datasets the table opener leaves behind, by the upper-cased name of the variable that
   // holds them (`FACTURAS`, or the caller's alias). Setting a name again replaces its dataset.

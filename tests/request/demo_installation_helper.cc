@@ -21,8 +21,11 @@ namespace morvento::testing {
 
 namespace {
 
-constexpr const char* kAdminDataSource = "DemoE2ERoot";
-constexpr const char* kRunDataSource = "DemoE2E";
+// The data sources are named after the server's port: unixODBC keeps what it read of a data
+// source for a while, by name, whatever odbc.ini it came from, so a name must not be used for
+// two servers in one process.
+std::string AdminDataSource(const ServerAddress& server) { return "DemoE2ERoot" + server.port; }
+std::string RunDataSource(const ServerAddress& server) { return "DemoE2E" + server.port; }
 // The tables' last-update date, as morvento-demo writes them.
 const platform::FixedClock kDemoClock(platform::CivilTime{2026, 3, 31, 18, 0, 0});
 
@@ -63,7 +66,7 @@ DemoInstallation::~DemoInstallation() {
   const std::optional<ServerAddress> server = TestServer();
   if (!server || database_.empty()) return;
   if (std::unique_ptr<sql::SqlDataSource> admin =
-          ConnectAsAdministrator(*server, kAdminDataSource)) {
+          ConnectAsAdministrator(*server, AdminDataSource(*server))) {
     admin->Execute("DROP DATABASE IF EXISTS " + database_);
   }
 }
@@ -74,14 +77,15 @@ void DemoInstallation::SetUpSql() {
   const std::string odbc_ini = dir_.File("odbc.ini");
   ::setenv("ODBCINI", odbc_ini.c_str(), 1);
   platform::IniFile sources = platform::IniFile::Load(MachineFiles(), odbc_ini);
-  for (const char* name : {kAdminDataSource, kRunDataSource}) {
+  for (const std::string& name : {AdminDataSource(*server), RunDataSource(*server)}) {
     sources.Set(name, "Driver", kDriverName);
     sources.Set(name, "SERVER", server->host);
     sources.Set(name, "Port", server->port);
     sources.Set(name, "Charset", "latin1");
   }
   sources.Save(MachineFiles());
-  std::unique_ptr<sql::SqlDataSource> admin = ConnectAsAdministrator(*server, kAdminDataSource);
+  std::unique_ptr<sql::SqlDataSource> admin =
+      ConnectAsAdministrator(*server, AdminDataSource(*server));
   if (!admin) return;
   static std::atomic<int> counter{0};
   const std::string database =
@@ -96,11 +100,11 @@ void DemoInstallation::SetUpSql() {
   std::ofstream(dir_.File("Borvel.Ini"), std::ios::binary | std::ios::app)
       << "[Instalacion]\r\nTipo_PC=1\r\nClaveServicio=" << kServicePassword << "\r\n[SQL_"
       << sql::GetUserName() << "]\r\n"
-      << kRunDataSource << "=" << server->host << ", , , " << database_ << ", 1, " << server->port
-      << "\r\n";
+      << RunDataSource(*server) << "=" << server->host << ", , , " << database_ << ", 1, "
+      << server->port << "\r\n";
   sql::SqlContext context = sql::MakeSqlContext(MachineFiles(), dir_.path(), dir_.path());
   context.odbc_ini_path = odbc_ini;
-  sql::CreaUserFennicBorvel(context, kAdminDataSource, server->user, server->password);
+  sql::CreaUserFennicBorvel(context, AdminDataSource(*server), server->user, server->password);
 }
 
 std::string DemoInstallation::DataFile(const std::string& relative) const {
@@ -129,7 +133,8 @@ std::vector<std::string> DemoInstallation::TempFiles() const {
 bool DemoInstallation::RunSql(const std::string& statement) const {
   const std::optional<ServerAddress> server = TestServer();
   if (!server || database_.empty()) return false;
-  std::unique_ptr<sql::SqlDataSource> admin = ConnectAsAdministrator(*server, kAdminDataSource);
+  std::unique_ptr<sql::SqlDataSource> admin =
+      ConnectAsAdministrator(*server, AdminDataSource(*server));
   return admin && admin->Execute("Use " + database_) && admin->Execute(statement);
 }
 
@@ -138,7 +143,8 @@ std::vector<std::vector<std::string>> DemoInstallation::QuerySql(
   std::vector<std::vector<std::string>> rows;
   const std::optional<ServerAddress> server = TestServer();
   if (!server || database_.empty()) return rows;
-  std::unique_ptr<sql::SqlDataSource> admin = ConnectAsAdministrator(*server, kAdminDataSource);
+  std::unique_ptr<sql::SqlDataSource> admin =
+      ConnectAsAdministrator(*server, AdminDataSource(*server));
   if (!admin || !admin->Execute("Use " + database_)) return rows;
   for (const auto& row : admin->QueryArray(statement)) {
     std::vector<std::string>& out = rows.emplace_back();

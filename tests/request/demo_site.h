@@ -52,6 +52,8 @@ class DemoSite {
 
   // The first column of the first row of a query in the installation's database.
   std::optional<std::string> QueryValue(const std::string& statement) const;
+  // Runs a statement in the installation's database as the server's administrator.
+  bool RunSql(const std::string& statement) const { return installation_.RunSql(statement); }
 
   // The whole log of the runs.
   std::string Log() const;

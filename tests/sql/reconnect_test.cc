@@ -1,14 +1,10 @@
 // A lost server is repaired by one reconnect. The test runs its own server (tools/mariadb.sh)
 // on a free port, so that stopping it does not disturb the other tests of the run.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 
 #include "common/machine_files.h"
+#include "common/private_sql_server.h"
 #include "common/sql_server_helper.h"
 #include "common/temp_dir.h"
 #include "platform/ini_file.h"
@@ -19,58 +15,13 @@
 namespace morvento::sql {
 namespace {
 
-const std::string kScript = std::string(MORVENTO_SOURCE_DIR) + "/tools/mariadb.sh";
-
-int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
-
-// A server of this test alone; stopped on destruction, also when the test fails.
-class PrivateServer {
- public:
-  PrivateServer(std::string folder, int port) : folder_(std::move(folder)), port_(port) {}
-  ~PrivateServer() { Stop(); }
-
-  bool Start() {
-    running_ = Shell("export MORVENTO_MYSQL_PORT=" + std::to_string(port_) + "; mariadb_start '" +
-                     folder_ + "' >/dev/null");
-    return running_;
-  }
-  void Stop() {
-    if (!running_) return;
-    Shell("export MORVENTO_MYSQL_DIR='" + folder_ + "' MORVENTO_MYSQL_SOCKET='" + folder_ +
-          "/mysqld.sock'; mariadb_stop");
-    running_ = false;
-  }
-
- private:
-  bool Shell(const std::string& commands) {
-    std::string line = "bash -c \"source '" + kScript + "'; " + commands + "\"";
-    return std::system(line.c_str()) == 0;
-  }
-  std::string folder_;
-  int port_;
-  bool running_ = false;
-};
-
 TEST(ReconnectTest, LostServerIsRepairedByOneReconnect) {
   std::optional<testing::ServerAddress> shared = testing::TestServer();
   if (!shared) GTEST_SKIP() << "no test server: MORVENTO_MYSQL_PORT is not set (tools/test.sh)";
   testing::TempDir dir;
-  const int port = FreePort();
+  const int port = testing::FreeLoopbackPort();
   ASSERT_NE(port, 0);
-  PrivateServer server(dir.File("mariadb"), port);
+  testing::PrivateSqlServer server(dir.File("mariadb"), port);
   ASSERT_TRUE(server.Start());
 
   ::setenv("ODBCINI", dir.File("odbc.ini").c_str(), 1);
