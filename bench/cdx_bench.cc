@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <random>
 
@@ -13,7 +14,7 @@
 namespace morvento::xbase {
 namespace {
 
-constexpr uint32_t kRecords = 50000;
+constexpr std::uint32_t kRecords = 50000;
 
 class BenchDir {
  public:
@@ -28,7 +29,7 @@ class BenchDir {
   std::string path_;
 };
 
-std::string NameKey(uint32_t n) {
+std::string NameKey(std::uint32_t n) {
   return EncodeCharacterKey("CUSTOMER " + std::to_string(n * 7919 % kRecords), 30);
 }
 
@@ -37,7 +38,7 @@ std::unique_ptr<CdxIndex> BuildIndex(const std::string& path, bool shared) {
   auto index = CdxIndex::Create(files.Open(path, platform::OpenMode::kCreateNew), {shared, 5});
   auto access = index->Lock(CdxLockKind::kWrite);
   std::vector<CdxEntry> names;
-  for (uint32_t r = 1; r <= kRecords; ++r) names.push_back({NameKey(r), r, 0});
+  for (std::uint32_t r = 1; r <= kRecords; ++r) names.push_back({NameKey(r), r, 0});
   index->AddTag({"NAME", "name", "", 30}, names);
   index->AddTag({"AMOUNT", "amount", "", 8, CdxKeyType::kNumeric}, {});
   index->AddTag({"DAY", "day", "", 8, CdxKeyType::kDate}, {});
@@ -63,7 +64,7 @@ void BM_OrderedScan(benchmark::State& state) {
   auto access = index->Lock(CdxLockKind::kRead);
   CdxTree& tree = index->FindTag("NAME")->tree();
   for (auto _ : state) {
-    uint64_t keys = 0;
+    std::uint64_t keys = 0;
     for (CdxPosition at = tree.First(); at.valid(); at = tree.Next(at)) ++keys;
     benchmark::DoNotOptimize(keys);
   }
@@ -75,7 +76,7 @@ BENCHMARK(BM_OrderedScan);
 void BM_AppendThreeTags(benchmark::State& state) {
   BenchDir dir;
   auto index = BuildIndex(dir.File("append.cdx"), state.range(0) == 1);
-  uint32_t record = kRecords;
+  std::uint32_t record = kRecords;
   for (auto _ : state) {
     ++record;
     auto access = index->Lock(CdxLockKind::kWrite);

@@ -2,6 +2,7 @@
 // key, each evaluated once per (simulated) record.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -39,8 +40,8 @@ class RecordResolver : public ExprResolver {
     return std::nullopt;
   }
   bool Deleted() override { return false; }
-  int64_t RecNo() override { return 1; }
-  int64_t RecCount() override { return 1; }
+  std::int64_t RecNo() override { return 1; }
+  std::int64_t RecCount() override { return 1; }
   bool Eof() override { return false; }
   bool Bof() override { return false; }
   bool Found() override { return false; }

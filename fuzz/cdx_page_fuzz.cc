@@ -12,11 +12,11 @@
 
 using namespace morvento::xbase;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  const uint16_t key_length = static_cast<uint16_t>(1 + data[0] % cdx::kMaxKeyLength);
+  const std::uint16_t key_length = static_cast<std::uint16_t>(1 + data[0] % cdx::kMaxKeyLength);
   const CdxKeyFormat format{key_length, (data[1] & 1) ? cdx::kCharacterPad : cdx::kBinaryPad};
-  const std::span<const uint8_t> page(data + 2, size - 2);
+  const std::span<const std::uint8_t> page(data + 2, size - 2);
   try {
     CdxHeader::Decode(page, "fuzz.cdx", 0);
   } catch (const CdxCorruption&) {

@@ -26,7 +26,7 @@ const std::string& WorkFolder() {
   return folder;
 }
 
-void Write(morvento::platform::FileSystem& fs, const std::string& path, const uint8_t* data,
+void Write(morvento::platform::FileSystem& fs, const std::string& path, const std::uint8_t* data,
            size_t size) {
   auto file = fs.Open(path, morvento::platform::OpenMode::kCreateOrTruncate);
   file->WriteAt(0, {data, size});
@@ -34,7 +34,7 @@ void Write(morvento::platform::FileSystem& fs, const std::string& path, const ui
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const size_t dbf_size = std::min<size_t>(size - 2, data[0] | (data[1] << 8));
   morvento::platform::PosixFileSystem fs;
@@ -47,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto table = morvento::xbase::DbfTable::Open({fs, clock}, dbf,
                                                  morvento::xbase::ShareMode::kShared, true);
     if (table == nullptr) return 0;
-    std::vector<uint8_t> record(table->record_length());
-    const uint32_t count = std::min<uint32_t>(table->record_count(), 64);
-    for (uint32_t n = 1; n <= count; ++n) {
+    std::vector<std::uint8_t> record(table->record_length());
+    const std::uint32_t count = std::min<std::uint32_t>(table->record_count(), 64);
+    for (std::uint32_t n = 1; n <= count; ++n) {
       table->ReadRecord(n, record);
       for (size_t i = 0; i < table->fields().size(); ++i) {
         try {

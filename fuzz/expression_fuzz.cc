@@ -44,8 +44,8 @@ class FuzzResolver : public ExprResolver {
     return std::nullopt;
   }
   bool Deleted() override { return false; }
-  int64_t RecNo() override { return 3; }
-  int64_t RecCount() override { return 10; }
+  std::int64_t RecNo() override { return 3; }
+  std::int64_t RecCount() override { return 10; }
   bool Eof() override { return false; }
   bool Bof() override { return false; }
   bool Found() override { return true; }
@@ -72,7 +72,7 @@ class FuzzResolver : public ExprResolver {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   static const std::shared_ptr<FunctionTable> functions = MakeStandardFunctionTable();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   FuzzResolver resolver;

@@ -20,7 +20,7 @@ void Touch(const morvento::xbase::Value& v, int depth) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   auto object = morvento::json::CreateJsonObject(text);
   for (const auto& m : object->members()) {

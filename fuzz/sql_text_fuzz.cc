@@ -12,7 +12,7 @@
 using morvento::sql::ColumnInfo;
 using morvento::sql::ColumnKind;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
 
   morvento::platform::IniFile settings = morvento::platform::IniFile::Parse(text);

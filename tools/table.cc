@@ -14,6 +14,7 @@
 // --case gives the installation's letter-case rule of UPPER()/LOWER() (ASCII when absent);
 // --tags shows, per tag keyed on them, the rule its keys are computed with and whether the
 // keys themselves showed it or the setting decided.
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>

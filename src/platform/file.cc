@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 #include <utility>
 

@@ -5,6 +5,7 @@
 #ifndef MORVENTO_PLATFORM_POSIX_FILE_H_
 #define MORVENTO_PLATFORM_POSIX_FILE_H_
 
+#include <cstdint>
 #include <string>
 
 #include "platform/file.h"

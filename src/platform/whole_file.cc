@@ -1,5 +1,6 @@
 #include "platform/whole_file.h"
 
+#include <cstdint>
 #include <span>
 
 #include "platform/command.h"

@@ -258,8 +258,8 @@ std::string StatementLine(WorkArea& e) {
                                PlainNumber(number.size() > 4 ? number.substr(4, 8) : "");
   return "{\"Fecha\": \"" + IsoDate(e.FieldGet("EFECHA")) + "\", \"Documento\": \"" +
          json::JsonFormat(document) +
-         "\", \"Importe\": " + xbase::FormatNumberTrimmed(amount, kAnswerWidth, 2) +
-         ", \"Saldo\": " + xbase::FormatNumberTrimmed(NumberField(e, "ESALDO"), kAnswerWidth, 2) +
+         "\", \"Importe\": " + json::JsonNumber(amount, kAnswerWidth, 2) +
+         ", \"Saldo\": " + json::JsonNumber(NumberField(e, "ESALDO"), kAnswerWidth, 2) +
          ", \"CodFac\": \"" + sql::HbBase64(xbase::RTrim(TextField(e, "ECOD"))) + "\"}\r\n";
 }
 

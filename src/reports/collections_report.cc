@@ -9,7 +9,6 @@
 #include "tables/table_opener.h"
 #include "tables/temp_tables.h"
 #include "xbase/area/work_areas.h"
-#include "xbase/core/number_format.h"
 #include "xbase/core/text.h"
 #include "xbase/core/value.h"
 
@@ -89,7 +88,7 @@ std::string ReceiptLine(WorkArea& tempo) {
          json::JsonFormat(TextField(tempo, "TRASO")) + "\", \"CodCli\": \"" +
          json::JsonFormat(TextField(tempo, "TCLI")) + "\", \"Documento\": \"" +
          json::JsonFormat(xbase::RTrim(TextField(tempo, "TCOMP"))) + "\", \"Importe\": " +
-         xbase::FormatNumberTrimmed(NumberField(tempo, "TTOTAL"), kAnswerWidth, 2) +
+         json::JsonNumber(NumberField(tempo, "TTOTAL"), kAnswerWidth, 2) +
          ", \"CodRec\": \"" + sql::HbBase64(xbase::RTrim(TextField(tempo, "TCODREC"))) + "\"}\r\n";
 }
 

@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "request/order_numbering.h"
 
 #include "business/code_counter.h"

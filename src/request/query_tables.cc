@@ -1,5 +1,6 @@
 #include "request/query_tables.h"
 
+#include "json/json_text.h"
 #include "tables/my_dbf_dataset.h"
 #include "tables/name_file.h"
 #include "tables/temp_tables.h"
@@ -66,7 +67,7 @@ void ScanKeyRange(xbase::WorkArea& area, const std::string& start, const std::st
 std::string FirstParte(xbase::Date day) { return xbase::Dtos(day) + "0"; }
 
 std::string AnswerAmount(double value, int width) {
-  return xbase::FormatNumberTrimmed(value, width, kAmountDecimals);
+  return json::JsonNumber(value, width, kAmountDecimals);
 }
 
 void AddToAmount(double& amount, double addend) {

@@ -44,7 +44,8 @@ void ScanKeyRange(xbase::WorkArea& area, const std::string& start, const std::st
 // The first parte of a day: its date as eight digits followed by "0".
 std::string FirstParte(xbase::Date day);
 
-// Amounts as the answers write them: `width` characters with three decimals, trimmed.
+// Amounts as the answers write them: `width` characters with three decimals, trimmed; an amount
+// too wide for the field is written whole rather than as asterisks (json::JsonNumber).
 std::string AnswerAmount(double value, int width);
 
 // Adds to an amount kept in a numeric field of `width` with three decimals: the field keeps

@@ -1,5 +1,6 @@
 #include "request/save_quotation.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>

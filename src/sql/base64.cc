@@ -27,21 +27,23 @@ std::string HbBase64(std::string_view bytes, std::size_t count) {
   std::string out;
   out.reserve((count + 2) / 3 * 4);
   std::size_t i = 0;
-  auto byte = [&](std::size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[k])); };
+  auto byte = [&](std::size_t k) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[k]));
+  };
   for (; i + 3 <= count; i += 3) {
-    uint32_t v = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+    std::uint32_t v = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
     out.push_back(kAlphabet[v >> 18]);
     out.push_back(kAlphabet[(v >> 12) & 0x3F]);
     out.push_back(kAlphabet[(v >> 6) & 0x3F]);
     out.push_back(kAlphabet[v & 0x3F]);
   }
   if (count - i == 1) {
-    uint32_t v = byte(i) << 16;
+    std::uint32_t v = byte(i) << 16;
     out.push_back(kAlphabet[v >> 18]);
     out.push_back(kAlphabet[(v >> 12) & 0x3F]);
     out.append("==");
   } else if (count - i == 2) {
-    uint32_t v = byte(i) << 16 | byte(i + 1) << 8;
+    std::uint32_t v = byte(i) << 16 | byte(i + 1) << 8;
     out.push_back(kAlphabet[v >> 18]);
     out.push_back(kAlphabet[(v >> 12) & 0x3F]);
     out.push_back(kAlphabet[(v >> 6) & 0x3F]);
@@ -60,7 +62,7 @@ std::string HbBase64Decode(std::string_view text) {
   std::string out;
   out.reserve(clean.size() / 4 * 3);
   for (std::size_t g = 0; g < clean.size(); g += 4) {
-    uint32_t value = 0;
+    std::uint32_t value = 0;
     int output_count = 3;
     for (std::size_t k = 0; k < 4; ++k) {
       int digit = DigitOf(clean[g + k]);
@@ -69,7 +71,7 @@ std::string HbBase64Decode(std::string_view text) {
         digit = 0;
         --output_count;
       }
-      value = value * 64 + static_cast<uint32_t>(digit);
+      value = value * 64 + static_cast<std::uint32_t>(digit);
     }
     for (int k = 0; k < output_count; ++k) {
       out.push_back(static_cast<char>((value >> (16 - 8 * k)) & 0xFF));

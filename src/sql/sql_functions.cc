@@ -1,5 +1,6 @@
 #include "sql/sql_functions.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "sql/sql_literal.h"
@@ -85,7 +86,7 @@ bool NewRecord(SqlDataSource& data_source, const Catalogue& /*catalogue*/, const
   if (auto* query = dynamic_cast<SqlQuery*>(dataset)) {
     query->Refresh();
     std::optional<Cell> key = data_source.QueryValue("Select Last_Insert_Id()");
-    std::optional<int64_t> remembered = query->RecNo();
+    std::optional<std::int64_t> remembered = query->RecNo();
     if (key && *key && !query->Locate("KeyID=" + **key) && remembered) query->GoTo(*remembered);
   }
   return true;
@@ -99,7 +100,7 @@ bool UpdateRecord(SqlDataSource& data_source, const Catalogue& /*catalogue*/,
     return dataset->UnLock();
   }
   auto* query = dynamic_cast<SqlQuery*>(dataset);
-  std::optional<int64_t> key = query != nullptr ? query->RecNo() : std::nullopt;
+  std::optional<std::int64_t> key = query != nullptr ? query->RecNo() : std::nullopt;
   if (!key) return false;
   std::vector<std::string> pairs;
   for (const auto& [column, value] : values) pairs.push_back(column + "=" + TransValue(value));
@@ -112,8 +113,8 @@ bool UpdateRecord(SqlDataSource& data_source, const Catalogue& /*catalogue*/,
   return true;
 }
 
-int64_t GetKeyId(SqlDataSource& data_source, const std::string& table,
-                 const std::string& condition) {
+std::int64_t GetKeyId(SqlDataSource& data_source, const std::string& table,
+                      const std::string& condition) {
   std::optional<Cell> key =
       data_source.QueryValue("Select KeyId from " + table + " where " + condition);
   return key && *key ? std::strtoll((*key)->c_str(), nullptr, 10) : 0;

@@ -3,6 +3,7 @@
 #ifndef MORVENTO_SQL_SQL_FUNCTIONS_H_
 #define MORVENTO_SQL_SQL_FUNCTIONS_H_
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,8 +45,8 @@ bool UpdateRecord(SqlDataSource& data_source, const Catalogue& catalogue, const 
                   const ColumnValues& values, Dataset* dataset);
 
 // `GETKEYID`: KeyId of the first row meeting the condition, 0 when none.
-int64_t GetKeyId(SqlDataSource& data_source, const std::string& table,
-                 const std::string& condition);
+std::int64_t GetKeyId(SqlDataSource& data_source, const std::string& table,
+                      const std::string& condition);
 
 // `MEDAVALORSQL`. Result columns as a list give the list of rows (each an array); as one text
 // the first column of the first row. No row gives `fallback`.

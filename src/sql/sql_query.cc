@@ -1,6 +1,7 @@
 #include "sql/sql_query.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -79,8 +80,8 @@ xbase::Value ConvertCell(const ColumnInfo& column, const Cell& cell) {
       return null ? xbase::Date() : ParseIsoDate(*cell);
     case ColumnKind::kNumeric:
       return xbase::Numeric{null ? 0.0 : xbase::ParseDecimal(*cell),
-                            static_cast<int16_t>(column.width),
-                            static_cast<int16_t>(column.decimals)};
+                            static_cast<std::int16_t>(column.width),
+                            static_cast<std::int16_t>(column.decimals)};
     case ColumnKind::kSmallInt:
     case ColumnKind::kInteger:
     case ColumnKind::kBigInt:
@@ -253,7 +254,7 @@ bool SqlQuery::OpenStatement(std::string statement) {
 
 std::unique_ptr<SqlQuery> SqlQuery::GetRecord() {
   auto record = std::make_unique<SqlQuery>(data_source_, catalogue_, table_, dataset_name_);
-  std::optional<int64_t> key = CurrentKeyId();
+  std::optional<std::int64_t> key = CurrentKeyId();
   record->OpenStatement("Select * from " + table_name_ +
                         " where KeyID=" + std::to_string(key.value_or(0)));
   return record;
@@ -344,7 +345,7 @@ const Row* SqlQuery::CurrentRow() const {
   return Eof() ? nullptr : &result_.rows[view_[position_]];
 }
 
-std::optional<int64_t> SqlQuery::CurrentKeyId() const {
+std::optional<std::int64_t> SqlQuery::CurrentKeyId() const {
   int column = result_.ColumnIndex("KeyId");
   const Row* row = CurrentRow();
   if (column < 0 || row == nullptr || !(*row)[static_cast<std::size_t>(column)]) {
@@ -353,13 +354,13 @@ std::optional<int64_t> SqlQuery::CurrentKeyId() const {
   return std::strtoll((*row)[static_cast<std::size_t>(column)]->c_str(), nullptr, 10);
 }
 
-std::optional<int64_t> SqlQuery::RecNo() const {
+std::optional<std::int64_t> SqlQuery::RecNo() const {
   if (!open_) return std::nullopt;
   if (result_.ColumnIndex("KeyId") >= 0) return CurrentKeyId();
-  return static_cast<int64_t>(position_) + 1;
+  return static_cast<std::int64_t>(position_) + 1;
 }
 
-void SqlQuery::GoTo(int64_t key_id) {
+void SqlQuery::GoTo(std::int64_t key_id) {
   if (result_.ColumnIndex("KeyID") >= 0) Locate("KeyID=" + std::to_string(key_id));
 }
 
@@ -414,8 +415,8 @@ bool SqlQuery::UnLock() {
   try {
     if (append_blank_) posted = InsertEmptyRow();
     // A new row is addressed by the key the server gave it, whatever the cursor shows.
-    std::optional<int64_t> key =
-        append_blank_ ? std::optional<int64_t>(key_id_update_) : CurrentKeyId();
+    std::optional<std::int64_t> key =
+        append_blank_ ? std::optional<std::int64_t>(key_id_update_) : CurrentKeyId();
     if (posted && !pending_.empty() && key && *key != 0) {
       std::string text = "Update " + table_name_ + " set ";
       for (std::size_t i = 0; i < pending_.size(); ++i) {
@@ -436,7 +437,7 @@ bool SqlQuery::UnLock() {
 }
 
 bool SqlQuery::RefreshCurrent() {
-  std::optional<int64_t> key = CurrentKeyId();
+  std::optional<std::int64_t> key = CurrentKeyId();
   Row* row = CurrentRow();
   if (!key || row == nullptr) return false;
   ResultSet fresh =
@@ -471,7 +472,7 @@ bool SqlQuery::UnLockLote(bool fetch_back) {
 }
 
 bool SqlQuery::Delete() {
-  std::optional<int64_t> key = CurrentKeyId();
+  std::optional<std::int64_t> key = CurrentKeyId();
   if (!key) return false;
   if (!data_source_.Execute("Delete from " + table_name_ +
                             " where KeyID=" + std::to_string(*key))) {
@@ -483,7 +484,7 @@ bool SqlQuery::Delete() {
 }
 
 void SqlQuery::GetValues(const ValuePairs& pairs, const AssignVariable& assign) {
-  std::optional<int64_t> key = CurrentKeyId();
+  std::optional<std::int64_t> key = CurrentKeyId();
   if (!key || pairs.empty()) return;
   std::string columns;
   for (std::size_t i = 0; i < pairs.size(); ++i) columns += (i ? "," : "") + pairs[i].second;

@@ -11,6 +11,7 @@
 #ifndef MORVENTO_SQL_SQL_QUERY_H_
 #define MORVENTO_SQL_SQL_QUERY_H_
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -88,8 +89,8 @@ class SqlQuery final : public Dataset {
   std::unique_ptr<SqlQuery> GetRecord();
   bool Reconectar();
   bool UnLockLote(bool fetch_back);
-  std::optional<int64_t> RecNo() const;
-  void GoTo(int64_t key_id);
+  std::optional<std::int64_t> RecNo() const;
+  void GoTo(std::int64_t key_id);
   bool Delete();
   // An ADO filter on the fetched rows; returns the previous one.
   std::string SetFilter(std::string_view condition);
@@ -116,7 +117,7 @@ class SqlQuery final : public Dataset {
   bool Refresh();
 
   // KeyId of the row the last UnLock inserted.
-  int64_t key_id_update() const { return key_id_update_; }           // nKeyIDUpdate
+  std::int64_t key_id_update() const { return key_id_update_; }      // nKeyIDUpdate
   const std::string& tags() const { return tags_; }                  // cTags
   const std::string& table() const { return table_; }                // cTable
   const std::string& table_name() const { return table_name_; }      // cTableName
@@ -128,7 +129,7 @@ class SqlQuery final : public Dataset {
  private:
   bool RunStatement();
   bool RefreshCurrent();
-  std::optional<int64_t> CurrentKeyId() const;
+  std::optional<std::int64_t> CurrentKeyId() const;
   bool InsertEmptyRow();
   void RebuildView();
   Row* CurrentRow();
@@ -155,7 +156,7 @@ class SqlQuery final : public Dataset {
   std::vector<std::string> calc_names_;    // aCalcFields
   std::vector<std::function<xbase::Value()>> calc_values_;
   std::function<void(const std::string&)> select_hook_;
-  int64_t key_id_update_ = 0;
+  std::int64_t key_id_update_ = 0;
   ResultSet result_;
   std::vector<std::size_t> view_;  // rows in cursor order after filter and sort
   std::size_t position_ = 0;

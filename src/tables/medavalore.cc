@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "tables/medavalore.h"
 
 #include "tables/table_opener.h"
@@ -73,7 +75,7 @@ Value FieldLookup(RunContext& run, xbase::WorkArea& area, const std::string& ali
 
 Value MedaValorE(RunContext& run, const Value& table, const Value& order, const Value& fields,
                  const Value& key, Value len, const Value& folder) {
-  if (len.is_nil() && key.is_character()) len = Value(static_cast<int64_t>(key.text().size()));
+  if (len.is_nil() && key.is_character()) len = Value(static_cast<std::int64_t>(key.text().size()));
   if (!table.is_character())
     throw xbase::RuntimeError("Argument error", "BASE", "MEDAVALORE", 1001);
   const std::string alias = xbase::Upper(xbase::AllTrim(table.text()));

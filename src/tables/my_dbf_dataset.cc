@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "tables/my_dbf_dataset.h"
 
 #include "sql/scoped_error_policy.h"

@@ -20,6 +20,7 @@
 #ifndef MORVENTO_TABLES_MY_DBF_DATASET_H_
 #define MORVENTO_TABLES_MY_DBF_DATASET_H_
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>

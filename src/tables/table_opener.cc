@@ -1,5 +1,6 @@
 #include "tables/table_opener.h"
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/platform_error.h"

@@ -3,6 +3,7 @@
 // rules the data must keep, and that a second run writes the same bytes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <regex>

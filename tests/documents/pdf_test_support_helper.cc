@@ -2,6 +2,7 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>

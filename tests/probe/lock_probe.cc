@@ -8,6 +8,7 @@
 //
 // "open" asks the system alone (its share modes); "table" opens the way the table engine does,
 // share mode and open-mode byte together. Exit status 2 on a bad command line or an error.
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <string>

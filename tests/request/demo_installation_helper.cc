@@ -1,6 +1,7 @@
 #include "request/demo_installation_helper.h"
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>

@@ -6,6 +6,7 @@
 #ifndef MORVENTO_TESTS_REQUEST_DEMO_SITE_H_
 #define MORVENTO_TESTS_REQUEST_DEMO_SITE_H_
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>

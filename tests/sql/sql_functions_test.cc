@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "sql/sql_functions.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +65,7 @@ TEST_F(SqlFunctionsTest, NewAndUpdateRecord) {
                         &designs));
   EXPECT_EQ(sent_.at(0), "Insert into VENTAS_RECDESIG (PSUC,PPV,PACTIVO) values ('03','O''K',1)");
   EXPECT_EQ(designs.Field("PSUC").text(), "03");  // placed on the new row
-  const int64_t key = *designs.RecNo();
+  const std::int64_t key = *designs.RecNo();
   EXPECT_EQ(key, GetKeyId(Ds(), "VENTAS_RECDESIG", "PSUC='03'"));
   EXPECT_EQ(GetKeyId(Ds(), "VENTAS_RECDESIG", "PSUC='99'"), 0);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 
@@ -37,7 +38,7 @@ class SqlQueryTest : public testing::SqlServerTest {
     return SqlQuery(*context_->data_source, context_->catalogue, "STOCK_ARTICULO", "Articulo");
   }
   // What reached the server for a row, as text.
-  std::string ServerValue(const std::string& expression, int64_t key) {
+  std::string ServerValue(const std::string& expression, std::int64_t key) {
     auto value = Admin().QueryValue("Select " + expression +
                                     " from STOCK_ARTICULO where KeyId=" + std::to_string(key));
     return value && *value ? **value : "<NULL>";
@@ -103,7 +104,7 @@ TEST_F(SqlQueryTest, AppendWritesEmptyInsertThenOneUpdate) {
   q.Replace("AFECHA", Value(Date()));
   EXPECT_TRUE(sent_.empty());  // nothing leaves before UnLock
   EXPECT_TRUE(q.UnLock());
-  const int64_t key = q.key_id_update();
+  const std::int64_t key = q.key_id_update();
   ASSERT_GT(key, 3);
   ASSERT_GE(sent_.size(), 3u);
   EXPECT_EQ(sent_[0], "Insert into STOCK_ARTICULO () values ()");
@@ -127,7 +128,7 @@ TEST_F(SqlQueryTest, AppendOnAPartialColumnListUpdatesOnlyTheNewRow) {
   q.AppendBlank();
   q.Replace("ACOD", Value("E50"));
   ASSERT_TRUE(q.UnLock());
-  const int64_t key = q.key_id_update();
+  const std::int64_t key = q.key_id_update();
   EXPECT_EQ(ServerValue("ACOD", key), "E50");
   EXPECT_EQ(Admin().QueryValue("Select Count(*) from STOCK_ARTICULO where ACOD='E50'").value(),
             "1");
@@ -140,7 +141,7 @@ TEST_F(SqlQueryTest, AppendOnAPartialColumnListUpdatesOnlyTheNewRow) {
 TEST_F(SqlQueryTest, EditSendsOneUpdateAndCutsLongTexts) {
   SqlQuery q = Articles();
   ASSERT_TRUE(q.ReQuery("*", "ACOD=?", "", {Value("A15")}));
-  const int64_t key = *q.RecNo();
+  const std::int64_t key = *q.RecNo();
   sent_.clear();
   q.BlockREc();
   EXPECT_FALSE(q.UnLock());  // no pending change: nothing is sent
@@ -207,7 +208,7 @@ TEST_F(SqlQueryTest, Windows1252BytesRoundTrip) {
   q.AppendBlank();
   q.Replace("ADES", Value(bytes));
   ASSERT_TRUE(q.UnLock());
-  const int64_t key = q.key_id_update();
+  const std::int64_t key = q.key_id_update();
   std::string hex;
   for (unsigned char c : bytes) {
     static const char* digits = "0123456789ABCDEF";
@@ -226,7 +227,7 @@ TEST_F(SqlQueryTest, Windows1252BytesRoundTrip) {
   q.BlockREc();
   q.Replace("AMEMO", Value(memo));
   ASSERT_TRUE(q.UnLock());
-  ASSERT_TRUE(reader.ReQuery("AMEMO", "KeyId=?", "", {Value(static_cast<int64_t>(key))}));
+  ASSERT_TRUE(reader.ReQuery("AMEMO", "KeyId=?", "", {Value(static_cast<std::int64_t>(key))}));
   EXPECT_EQ(reader.Field("AMEMO").text(), memo);
 }
 

@@ -1,5 +1,6 @@
 #include "xbase/candidate_table_helper.h"
 
+#include <cstdint>
 #include <fstream>
 #include <stdexcept>
 

@@ -1,6 +1,7 @@
 #include "xbase/cdx_fixture_helper.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,16 +16,18 @@ namespace morvento::testing {
 
 namespace {
 
-constexpr uint8_t kNullableFlag = 0x02;
+constexpr std::uint8_t kNullableFlag = 0x02;
 constexpr size_t kDescriptorSize = 32;
 
-uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
+std::uint32_t U32(const std::uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24;
+}
 
 // The other program's UPPER() also maps the accented letters of Windows-1252 (0xE0..0xFE
 // without the division sign 0xF7); 0xDF stays as it is.
 std::string UpperCp1252(std::string text) {
   for (char& c : text) {
-    const auto b = static_cast<uint8_t>(c);
+    const auto b = static_cast<std::uint8_t>(c);
     if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) {
       c = static_cast<char>(b - 0x20);
     }
@@ -39,11 +42,11 @@ std::string FixturesDir() {
   return std::filesystem::is_directory(dir) ? dir : std::string();
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
 }
 
 FixtureTable::FixtureTable(const std::string& path) : bytes_(ReadWholeFile(path)) {
@@ -81,21 +84,21 @@ const FixtureField* FixtureTable::Field(const std::string& name) const {
   return nullptr;
 }
 
-std::string FixtureTable::Raw(uint32_t record, const FixtureField& field) const {
+std::string FixtureTable::Raw(std::uint32_t record, const FixtureField& field) const {
   const size_t at = header_length_ + (record - 1) * record_length_ + field.offset;
   return std::string(reinterpret_cast<const char*>(&bytes_[at]), field.length);
 }
 
-bool FixtureTable::IsNull(uint32_t record, const FixtureField& field) const {
+bool FixtureTable::IsNull(std::uint32_t record, const FixtureField& field) const {
   if (field.null_bit < 0 || null_flags_ == nullptr) return false;
   const std::string flags = Raw(record, *null_flags_);
-  const auto byte = static_cast<uint8_t>(flags[static_cast<size_t>(field.null_bit / 8)]);
+  const auto byte = static_cast<std::uint8_t>(flags[static_cast<size_t>(field.null_bit / 8)]);
   return byte & (1 << (field.null_bit % 8));
 }
 
 namespace {
 
-xbase::CdxKeyType TypeOf(const FixtureField& field, uint16_t value_length) {
+xbase::CdxKeyType TypeOf(const FixtureField& field, std::uint16_t value_length) {
   switch (field.type) {
     case 'I':
       return value_length == 4 ? xbase::CdxKeyType::kInteger : xbase::CdxKeyType::kNumeric;
@@ -114,13 +117,13 @@ xbase::CdxKeyType TypeOf(const FixtureField& field, uint16_t value_length) {
 }
 
 std::string ValueKey(const std::string& raw, const FixtureField& field, xbase::CdxKeyType type,
-                     uint16_t length, bool upper) {
-  const auto* p = reinterpret_cast<const uint8_t*>(raw.data());
+                     std::uint16_t length, bool upper) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(raw.data());
   switch (type) {
     case xbase::CdxKeyType::kCharacter:
       return xbase::EncodeCharacterKey(upper ? UpperCp1252(raw) : raw, length);
     case xbase::CdxKeyType::kInteger:
-      return xbase::EncodeIntegerKey(static_cast<int32_t>(U32(p)));
+      return xbase::EncodeIntegerKey(static_cast<std::int32_t>(U32(p)));
     case xbase::CdxKeyType::kLogical:
       return std::string(
           1, raw[0] == 'T' || raw[0] == 't' || raw[0] == 'Y' || raw[0] == 'y' ? 'T' : 'F');
@@ -132,7 +135,7 @@ std::string ValueKey(const std::string& raw, const FixtureField& field, xbase::C
                                  std::stoi(raw.substr(6, 2)))
               .julian()));
     case xbase::CdxKeyType::kNumeric:
-      if (field.type == 'I') return xbase::EncodeDoubleKey(static_cast<int32_t>(U32(p)));
+      if (field.type == 'I') return xbase::EncodeDoubleKey(static_cast<std::int32_t>(U32(p)));
       if (field.type == 'B') {
         double d;
         std::memcpy(&d, p, 8);
@@ -146,7 +149,7 @@ std::string ValueKey(const std::string& raw, const FixtureField& field, xbase::C
 }  // namespace
 
 std::optional<ExpectedTag> RecomputeTag(const FixtureTable& table, const std::string& expression,
-                                        uint16_t key_length, bool nullable) {
+                                        std::uint16_t key_length, bool nullable) {
   std::string field_name = xbase::AllTrim(expression);
   bool upper = false;
   const std::string upper_expr = xbase::Upper(field_name);
@@ -158,9 +161,9 @@ std::optional<ExpectedTag> RecomputeTag(const FixtureTable& table, const std::st
   if (field == nullptr || field->type == 'M' || field->type == 'G' || field->type == 'Y') {
     return std::nullopt;
   }
-  const uint16_t value_length = static_cast<uint16_t>(key_length - (nullable ? 1 : 0));
+  const std::uint16_t value_length = static_cast<std::uint16_t>(key_length - (nullable ? 1 : 0));
   ExpectedTag tag{TypeOf(*field, value_length), {}};
-  for (uint32_t r = 1; r <= table.record_count(); ++r) {
+  for (std::uint32_t r = 1; r <= table.record_count(); ++r) {
     std::string key;
     if (nullable && table.IsNull(r, *field)) {
       key.assign(key_length, '\0');

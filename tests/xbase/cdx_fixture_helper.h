@@ -15,7 +15,7 @@
 namespace morvento::testing {
 
 std::string FixturesDir();  // empty when the shared fixtures are absent
-std::vector<uint8_t> ReadWholeFile(const std::string& path);
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 
 struct FixtureField {
   std::string name;
@@ -28,18 +28,18 @@ struct FixtureField {
 class FixtureTable {
  public:
   explicit FixtureTable(const std::string& path);
-  uint32_t record_count() const { return count_; }
+  std::uint32_t record_count() const { return count_; }
   // The field named (case-insensitively) `name` or, for long names of database-bound tables,
   // whose 10-character name begins it.
   const FixtureField* Field(const std::string& name) const;
-  std::string Raw(uint32_t record, const FixtureField& field) const;
-  bool IsNull(uint32_t record, const FixtureField& field) const;
+  std::string Raw(std::uint32_t record, const FixtureField& field) const;
+  bool IsNull(std::uint32_t record, const FixtureField& field) const;
 
  private:
-  std::vector<uint8_t> bytes_;
+  std::vector<std::uint8_t> bytes_;
   std::vector<FixtureField> fields_;
   const FixtureField* null_flags_ = nullptr;
-  uint32_t count_ = 0;
+  std::uint32_t count_ = 0;
   size_t header_length_ = 0;
   size_t record_length_ = 0;
 };
@@ -51,7 +51,7 @@ struct ExpectedTag {
   std::vector<xbase::CdxEntry> entries;
 };
 std::optional<ExpectedTag> RecomputeTag(const FixtureTable& table, const std::string& expression,
-                                        uint16_t key_length, bool nullable);
+                                        std::uint16_t key_length, bool nullable);
 
 }  // namespace morvento::testing
 

@@ -6,6 +6,7 @@
 //
 // The offsets the holders lock are written out as numbers: they are the protocol.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>

@@ -3,6 +3,7 @@
 // real disk gives. Whatever the moment, the operation reports the failure (never success), the
 // table opens again, no other record changes, and whatever the index lost a reindex repairs.
 #include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>

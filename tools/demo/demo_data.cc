@@ -3,6 +3,7 @@
 #include "demo_data.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "business/code_counter.h"
 #include "demo_invoices.h"

@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "demo_random.h"
 
 namespace morvento::demo {

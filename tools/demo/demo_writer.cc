@@ -1,5 +1,6 @@
 #include "demo_writer.h"
 
+#include <cstdint>
 #include <optional>
 
 #include "demo_invoices.h"

@@ -1,6 +1,7 @@
 // The amounts of a voucher: its VAT totals (IVAVEN, else the voucher's own totals) and its
 // item lines (RENFAC for invoices and credit notes, DEBIDETA for debit notes).
 #include <cmath>
+#include <cstdint>
 
 #include "business/line_description.h"
 #include "business/pack_quantity.h"

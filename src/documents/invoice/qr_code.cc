@@ -4,6 +4,7 @@
 #include <qrencode.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <span>

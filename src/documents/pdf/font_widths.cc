@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "documents/pdf/font_widths.h"
 
 #include "platform/platform_error.h"

@@ -1,6 +1,7 @@
 #include "documents/pdf/image_bytes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 

@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "documents/pdf/image_info.h"
 
 #include "xbase/core/text.h"

@@ -9,6 +9,7 @@
 // components (1), ... Only Huffman-coded DCT frames (SOF0 baseline, SOF1 extended, SOF2
 // progressive) can be passed to a PDF reader as DCT data; the walk stops at the first frame
 // header, and reaching the scan (FF DA) or the end without one is an error.
+#include <cstdint>
 #include <string>
 
 #include "documents/pdf/image_info.h"

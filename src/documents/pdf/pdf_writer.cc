@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
@@ -220,8 +221,8 @@ void TPdf::WritePageObject(int number) {
   BeginObject(number);
   Write(Int(number) + " 0 obj\r\n<<\r\n/Type /Page /Parent 1 0 R\r\n/Resources " + Int(number + 1) +
         " 0 R\r\n/MediaBox [ 0 0 " + FormatPicture(report_.page_width, kCoordinatePicture) + " " +
-        FormatPicture(report_.page_height, kCoordinatePicture) + " ]\r\n/Contents " + Int(number + 2) +
-        " 0 R\r\n>>\r\nendobj\r\n");
+        FormatPicture(report_.page_height, kCoordinatePicture) + " ]\r\n/Contents " +
+        Int(number + 2) + " 0 R\r\n>>\r\nendobj\r\n");
 }
 
 void TPdf::WriteResources(int number, const std::vector<int>& placed_images) {

@@ -1,6 +1,7 @@
 // The drawing side of the writer: text and the path, graphics-state and colour operators that
 // append to the open page's content stream.
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "documents/pdf/pdf_number.h"

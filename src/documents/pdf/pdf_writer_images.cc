@@ -1,6 +1,7 @@
 // The picture side of the writer: placements, the XObject resources, the drawing text put in
 // front of a page's content and the image objects whose data is copied from the picture files.
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 #include "documents/pdf/image_bytes.h"

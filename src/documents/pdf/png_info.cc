@@ -11,6 +11,7 @@
 // What a PDF 1.3 image can carry: greyscale (type 0) and palette (type 3) at 1, 2, 4 or 8 bits,
 // RGB (type 2) at 8 bits, not interlaced. Alpha channels (types 4 and 6), 16-bit samples and
 // interlaced pictures are refused.
+#include <cstdint>
 #include <string>
 
 #include "documents/pdf/image_info.h"

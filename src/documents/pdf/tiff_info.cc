@@ -8,6 +8,7 @@
 // samples, so only uncompressed, chunky pictures can be written: greyscale at 1, 2, 4 or 8 bits
 // (photometric 0 or 1, one sample per pixel) or RGB at 8 bits (photometric 2, three samples).
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "documents/pdf/image_info.h"

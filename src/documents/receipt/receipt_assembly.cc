@@ -1,5 +1,6 @@
 #include "documents/receipt/receipt_assembly.h"
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -85,14 +86,15 @@ bool SeekExact(sql::Dataset& dataset, const std::string& key, std::string_view f
 }
 
 std::string PlaceName(RunContext& run, const std::string& locality) {
-  const Value name = tables::MedaValorE(run, "Localida", "LocaCod", "LNom", locality,
-                                        Value(static_cast<int64_t>(kPlaceNameWidth)), "Principa");
+  const Value name =
+      tables::MedaValorE(run, "Localida", "LocaCod", "LNom", locality,
+                         Value(static_cast<std::int64_t>(kPlaceNameWidth)), "Principa");
   const Value province =
       tables::MedaValorE(run, "Localida", "LocaCod", "LPro", locality,
-                         Value(static_cast<int64_t>(kPlaceNameWidth)), "Principa");
+                         Value(static_cast<std::int64_t>(kPlaceNameWidth)), "Principa");
   const Value province_name =
       tables::MedaValorE(run, "Provinci", "PciaCod", "PNom", AsText(province),
-                         Value(static_cast<int64_t>(kPlaceNameWidth)), "Principa");
+                         Value(static_cast<std::int64_t>(kPlaceNameWidth)), "Principa");
   return xbase::AllTrim(AsText(name)) + ", " + xbase::AllTrim(AsText(province_name));
 }
 

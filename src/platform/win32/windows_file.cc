@@ -1,6 +1,7 @@
 #include "platform/win32/windows_file.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace morvento::platform {
 namespace {

@@ -9,6 +9,7 @@
 #ifndef MORVENTO_PLATFORM_WIN32_WINDOWS_FILE_H_
 #define MORVENTO_PLATFORM_WIN32_WINDOWS_FILE_H_
 
+#include <cstdint>
 #include <string>
 
 #include "platform/file.h"

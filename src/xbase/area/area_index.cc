@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 #include "platform/windows_path.h"
 #include "xbase/area/record_key_source.h"

@@ -3,6 +3,8 @@
 #ifndef MORVENTO_XBASE_AREA_RECORD_KEY_SOURCE_H_
 #define MORVENTO_XBASE_AREA_RECORD_KEY_SOURCE_H_
 
+#include <cstdint>
+
 #include "xbase/area/tag_keys.h"
 #include "xbase/cdx/cdx_key_source.h"
 
@@ -13,8 +15,8 @@ class AreaIndex;
 class RecordKeySource final : public CdxKeySource {
  public:
   RecordKeySource(AreaIndex& index, const TagKeys& keys) : index_(index), keys_(keys) {}
-  uint32_t RecordCount() override;
-  std::optional<std::string> KeyOf(uint32_t record) override;
+  std::uint32_t RecordCount() override;
+  std::optional<std::string> KeyOf(std::uint32_t record) override;
 
  private:
   AreaIndex& index_;

@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "xbase/area/record_resolver.h"
 
 #include "platform/windows_path.h"

@@ -36,8 +36,8 @@ class RecordResolver final : public ExprResolver {
   std::optional<FieldShape> DescribeField(std::string_view alias, std::string_view name) override;
 
   bool Deleted() override;
-  int64_t RecNo() override { return record_; }
-  int64_t RecCount() override { return table_.record_count(); }
+  std::int64_t RecNo() override { return record_; }
+  std::int64_t RecCount() override { return table_.record_count(); }
   bool Eof() override { return false; }
   bool Bof() override { return false; }
   bool Found() override { return false; }

@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "xbase/area/tag_keys.h"
 
 #include "xbase/cdx/cdx_error.h"

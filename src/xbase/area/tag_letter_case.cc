@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "xbase/area/tag_letter_case.h"
 
 namespace morvento::xbase {

@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "xbase/area/work_area.h"
 
 #include "xbase/area/area_index.h"

@@ -1,5 +1,7 @@
 // The index orders of a work area: opening index files, choosing the controlling tag, seeks
 // and the tags created and destroyed through the area.
+#include <cstdint>
+
 #include "xbase/area/area_index.h"
 #include "xbase/area/tag_order.h"
 #include "xbase/area/work_area.h"

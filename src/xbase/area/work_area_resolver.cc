@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "xbase/area/work_area_resolver.h"
 
 #include "xbase/area/keep_selection.h"
@@ -54,12 +56,12 @@ bool WorkAreaResolver::Deleted() {
   return area != nullptr && area->Deleted();
 }
 
-int64_t WorkAreaResolver::RecNo() {
+std::int64_t WorkAreaResolver::RecNo() {
   WorkArea* area = areas_.current();
   return area == nullptr ? 0 : area->RecNo();
 }
 
-int64_t WorkAreaResolver::RecCount() {
+std::int64_t WorkAreaResolver::RecCount() {
   WorkArea* area = areas_.current();
   return area == nullptr ? 0 : area->RecCount();
 }

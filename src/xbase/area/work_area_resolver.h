@@ -5,6 +5,7 @@
 #ifndef MORVENTO_XBASE_AREA_WORK_AREA_RESOLVER_H_
 #define MORVENTO_XBASE_AREA_WORK_AREA_RESOLVER_H_
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -29,8 +30,8 @@ class WorkAreaResolver final : public ExprResolver {
   std::optional<FieldShape> DescribeField(std::string_view alias, std::string_view name) override;
 
   bool Deleted() override;
-  int64_t RecNo() override;
-  int64_t RecCount() override;
+  std::int64_t RecNo() override;
+  std::int64_t RecCount() override;
   bool Eof() override;
   bool Bof() override;
   bool Found() override;

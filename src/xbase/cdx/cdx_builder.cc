@@ -1,6 +1,7 @@
 #include "xbase/cdx/cdx_builder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 
 #include "xbase/cdx/cdx_error.h"
@@ -35,13 +36,13 @@ std::vector<CdxEntry> WriteLevel(CdxPager& pager, const CdxKeyFormat& format,
     chunks.push_back(entries.subspan(at, n));
     at += n;
   }
-  std::vector<uint32_t> offsets;
+  std::vector<std::uint32_t> offsets;
   for (size_t i = 0; i < chunks.size(); ++i) offsets.push_back(pager.Allocate());
   std::vector<CdxEntry> above;
   for (size_t i = 0; i < chunks.size(); ++i) {
     CdxNode node;
-    node.attributes = static_cast<uint16_t>((leaf ? kAttributeLeaf : 0) |
-                                            (chunks.size() == 1 ? kAttributeRoot : 0));
+    node.attributes = static_cast<std::uint16_t>((leaf ? kAttributeLeaf : 0) |
+                                                 (chunks.size() == 1 ? kAttributeRoot : 0));
     node.left = i == 0 ? kNoPage : offsets[i - 1];
     node.right = i + 1 == chunks.size() ? kNoPage : offsets[i + 1];
     node.entries.assign(chunks[i].begin(), chunks[i].end());
@@ -68,14 +69,14 @@ void SortEntries(std::vector<CdxEntry>& entries, bool unique) {
   }
 }
 
-uint32_t BuildTree(CdxPager& pager, const CdxKeyFormat& format,
-                   const std::vector<CdxEntry>& sorted) {
+std::uint32_t BuildTree(CdxPager& pager, const CdxKeyFormat& format,
+                        const std::vector<CdxEntry>& sorted) {
   if (sorted.empty()) {
     CdxNode root;
     root.attributes = kAttributeRoot | kAttributeLeaf;
     CdxPage page;
     EncodeNode(root, format, page);
-    const uint32_t offset = pager.Allocate();
+    const std::uint32_t offset = pager.Allocate();
     pager.Write(offset, page);
     return offset;
   }

@@ -16,8 +16,8 @@ namespace morvento::xbase {
 void SortEntries(std::vector<CdxEntry>& entries, bool unique);
 
 // Writes the tree of sorted entries into new pages and answers the root's offset.
-uint32_t BuildTree(CdxPager& pager, const CdxKeyFormat& format,
-                   const std::vector<CdxEntry>& sorted);
+std::uint32_t BuildTree(CdxPager& pager, const CdxKeyFormat& format,
+                        const std::vector<CdxEntry>& sorted);
 
 }  // namespace morvento::xbase
 

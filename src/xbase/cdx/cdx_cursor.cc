@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "xbase/cdx/cdx_cursor.h"
 
 namespace morvento::xbase {
@@ -20,7 +22,7 @@ bool CdxCursor::Settle(CdxPosition at) {
 void CdxCursor::Revalidate() {
   if (!at_.valid() || generation_ == index_.generation()) return;
   const std::string key = key_;
-  const uint32_t record = record_;
+  const std::uint32_t record = record_;
   const bool same = Settle(tree().LowerBound(key, record)) && key_ == key && record_ == record;
   landed_after_ = !same;
   if (!same && !at_.valid()) {
@@ -47,7 +49,7 @@ bool CdxCursor::Skip(bool forwards) {
   return Settle(ascending ? tree().Next(at_) : tree().Previous(at_));
 }
 
-void CdxCursor::Place(std::string_view key, uint32_t record) {
+void CdxCursor::Place(std::string_view key, std::uint32_t record) {
   const bool there = Settle(tree().LowerBound(key, record)) && key_ == key && record_ == record;
   // Not there: standing on the entry that follows the place, as after re-finding a lost one.
   landed_after_ = !there;

@@ -32,11 +32,11 @@ class CdxCursor {
 
   // Stands on the entry (key, record) or, when the tag does not hold it, between the entries
   // around the place it would have: the next Skip goes to the entry after (or before) it.
-  void Place(std::string_view key, uint32_t record);
+  void Place(std::string_view key, std::uint32_t record);
 
   bool at_end() const { return !at_.valid(); }
   const std::string& key() const { return key_; }
-  uint32_t record() const { return record_; }
+  std::uint32_t record() const { return record_; }
 
  private:
   bool Settle(CdxPosition at);
@@ -47,8 +47,8 @@ class CdxCursor {
   CdxTag& tag_;
   CdxPosition at_;
   std::string key_;
-  uint32_t record_ = 0;
-  uint64_t generation_ = 0;
+  std::uint32_t record_ = 0;
+  std::uint64_t generation_ = 0;
   bool landed_after_ = false;  // after re-finding: standing on the entry that followed
 };
 

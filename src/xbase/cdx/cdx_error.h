@@ -17,7 +17,7 @@ inline constexpr const char* kCdxSubsystem = kTableEngineSubsystem;
 class CdxCorruption : public Corruption {
  public:
   // offset: byte offset of the page or header that is damaged.
-  CdxCorruption(std::string file, uint64_t offset, const std::string& what)
+  CdxCorruption(std::string file, std::uint64_t offset, const std::string& what)
       : Corruption("index", std::move(file), offset, what) {}
 };
 

@@ -57,9 +57,9 @@
 
 namespace morvento::xbase::cdx {
 
-inline constexpr uint32_t kPageSize = 512;
-inline constexpr uint32_t kHeaderSize = 1024;
-inline constexpr uint32_t kNoPage = 0xFFFFFFFF;
+inline constexpr std::uint32_t kPageSize = 512;
+inline constexpr std::uint32_t kHeaderSize = 1024;
+inline constexpr std::uint32_t kNoPage = 0xFFFFFFFF;
 
 // Header fields.
 inline constexpr size_t kHeaderRoot = 0;
@@ -78,20 +78,21 @@ inline constexpr size_t kHeaderPool = 512;
 inline constexpr size_t kHeaderPoolSize = 512;
 
 // Options byte.
-inline constexpr uint8_t kOptionUnique = 0x01;
-inline constexpr uint8_t kOptionNullable = 0x02;
-inline constexpr uint8_t kOptionCandidate = 0x04;
-inline constexpr uint8_t kOptionHasFor = 0x08;
-inline constexpr uint8_t kOptionCompact = 0x20;
-inline constexpr uint8_t kOptionCompound = 0x40;
-inline constexpr uint8_t kOptionDirectory = 0x80;
+inline constexpr std::uint8_t kOptionUnique = 0x01;
+inline constexpr std::uint8_t kOptionNullable = 0x02;
+inline constexpr std::uint8_t kOptionCandidate = 0x04;
+inline constexpr std::uint8_t kOptionHasFor = 0x08;
+inline constexpr std::uint8_t kOptionCompact = 0x20;
+inline constexpr std::uint8_t kOptionCompound = 0x40;
+inline constexpr std::uint8_t kOptionDirectory = 0x80;
 // What we write: a compact tag of a compound file, and the directory header.
-inline constexpr uint8_t kOptionsNewTag = kOptionCompact | kOptionCompound;
-inline constexpr uint8_t kOptionsDirectory = kOptionCompact | kOptionCompound | kOptionDirectory;
+inline constexpr std::uint8_t kOptionsNewTag = kOptionCompact | kOptionCompound;
+inline constexpr std::uint8_t kOptionsDirectory =
+    kOptionCompact | kOptionCompound | kOptionDirectory;
 
 // Tag directory: keys are upper-case tag names blank-padded to this length.
-inline constexpr uint16_t kTagNameLength = 10;
-inline constexpr uint16_t kMaxKeyLength = 240;
+inline constexpr std::uint16_t kTagNameLength = 10;
+inline constexpr std::uint16_t kMaxKeyLength = 240;
 
 // Node header.
 inline constexpr size_t kNodeAttributes = 0;
@@ -99,8 +100,8 @@ inline constexpr size_t kNodeCount = 2;
 inline constexpr size_t kNodeLeft = 4;
 inline constexpr size_t kNodeRight = 8;
 inline constexpr size_t kNodeHeaderSize = 12;
-inline constexpr uint16_t kAttributeRoot = 0x01;
-inline constexpr uint16_t kAttributeLeaf = 0x02;
+inline constexpr std::uint16_t kAttributeRoot = 0x01;
+inline constexpr std::uint16_t kAttributeLeaf = 0x02;
 
 // Interior node: entries of K + 8 bytes from offset 12.
 inline constexpr size_t kInteriorArea = kPageSize - kNodeHeaderSize;  // 500
@@ -130,24 +131,26 @@ inline constexpr unsigned kLeafMaxEntryBytes = 8;
 inline constexpr char kCharacterPad = ' ';
 inline constexpr char kBinaryPad = '\0';
 
-inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+inline std::uint16_t GetU16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
-inline uint32_t GetU32Be(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-         static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
+inline std::uint32_t GetU32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
-inline void PutU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
+inline std::uint32_t GetU32Be(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
 }
-inline void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+inline void PutU16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
 }
-inline void PutU32Be(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+inline void PutU32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+inline void PutU32Be(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
 }  // namespace morvento::xbase::cdx

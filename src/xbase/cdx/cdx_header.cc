@@ -1,6 +1,7 @@
 #include "xbase/cdx/cdx_header.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "xbase/cdx/cdx_error.h"
@@ -16,13 +17,13 @@ namespace {
 constexpr size_t kDriverHeaderSizeField = 16;
 constexpr size_t kDriverPageSizeField = 18;
 
-std::string CString(const uint8_t* begin, const uint8_t* end) {
+std::string CString(const std::uint8_t* begin, const std::uint8_t* end) {
   return std::string(begin, std::find(begin, end, 0));
 }
 
 }  // namespace
 
-CdxHeader CdxHeader::ForNewTag(uint16_t key_length, std::string key_expression,
+CdxHeader CdxHeader::ForNewTag(std::uint16_t key_length, std::string key_expression,
                                std::string for_expression, bool descending, bool unique) {
   CdxHeader h;
   h.free_list_ = 0;
@@ -32,8 +33,8 @@ CdxHeader CdxHeader::ForNewTag(uint16_t key_length, std::string key_expression,
   h.descending_ = descending;
   h.key_expression_ = std::move(key_expression);
   h.for_expression_ = std::move(for_expression);
-  PutU16(&h.raw_[kDriverHeaderSizeField], static_cast<uint16_t>(kHeaderSize));
-  PutU16(&h.raw_[kDriverPageSizeField], static_cast<uint16_t>(kPageSize));
+  PutU16(&h.raw_[kDriverHeaderSizeField], static_cast<std::uint16_t>(kHeaderSize));
+  PutU16(&h.raw_[kDriverPageSizeField], static_cast<std::uint16_t>(kPageSize));
   if (h.key_expression_.size() + h.for_expression_.size() + 2 > kHeaderPoolSize) {
     throw RuntimeError("Index expression too long", kCdxSubsystem, h.key_expression_);
   }
@@ -48,12 +49,12 @@ CdxHeader CdxHeader::ForNewDirectory() {
   return h;
 }
 
-CdxHeader CdxHeader::Decode(std::span<const uint8_t> bytes, const std::string& file,
-                            uint64_t offset) {
+CdxHeader CdxHeader::Decode(std::span<const std::uint8_t> bytes, const std::string& file,
+                            std::uint64_t offset) {
   if (bytes.size() < kHeaderSize) throw CdxCorruption(file, offset, "truncated tag header");
   CdxHeader h;
   std::copy_n(bytes.begin(), kHeaderSize, h.raw_.begin());
-  const uint8_t* p = h.raw_.data();
+  const std::uint8_t* p = h.raw_.data();
   h.root_ = GetU32(p + kHeaderRoot);
   h.free_list_ = GetU32(p + kHeaderFreeList);
   h.change_counter_ = GetU32Be(p + kHeaderChangeCounter);
@@ -67,17 +68,17 @@ CdxHeader CdxHeader::Decode(std::span<const uint8_t> bytes, const std::string& f
     throw CdxCorruption(file, offset, "root offset " + std::to_string(h.root_));
   }
   h.collation_ = CString(p + kHeaderCollation, p + kHeaderCollation + kHeaderCollationSize);
-  const uint8_t* pool = p + kHeaderPool;
-  const uint8_t* pool_end = pool + kHeaderPoolSize;
+  const std::uint8_t* pool = p + kHeaderPool;
+  const std::uint8_t* pool_end = pool + kHeaderPoolSize;
   h.key_expression_ = CString(pool, pool_end);
-  const uint8_t* for_begin = pool + h.key_expression_.size() + 1;
+  const std::uint8_t* for_begin = pool + h.key_expression_.size() + 1;
   if (for_begin < pool_end) h.for_expression_ = CString(for_begin, pool_end);
   return h;
 }
 
-const std::array<uint8_t, kHeaderSize>& CdxHeader::Encode() {
+const std::array<std::uint8_t, kHeaderSize>& CdxHeader::Encode() {
   // Only the fields that change after creation are written; everything else stays as found.
-  uint8_t* p = raw_.data();
+  std::uint8_t* p = raw_.data();
   PutU32(p + kHeaderRoot, root_);
   PutU32(p + kHeaderFreeList, free_list_);
   PutU32Be(p + kHeaderChangeCounter, change_counter_);
@@ -85,12 +86,12 @@ const std::array<uint8_t, kHeaderSize>& CdxHeader::Encode() {
 }
 
 void CdxHeader::WriteDefinition() {
-  uint8_t* p = raw_.data();
+  std::uint8_t* p = raw_.data();
   PutU16(p + kHeaderKeyLength, key_length_);
   p[kHeaderOptions] = options_;
   PutU16(p + kHeaderOrder, descending_ ? 1 : 0);
-  const auto key_len = static_cast<uint16_t>(key_expression_.size() + 1);
-  const auto for_len = static_cast<uint16_t>(for_expression_.size() + 1);
+  const auto key_len = static_cast<std::uint16_t>(key_expression_.size() + 1);
+  const auto for_len = static_cast<std::uint16_t>(for_expression_.size() + 1);
   // Other writers put the key expression length here (the field once held the pool total).
   PutU16(p + kHeaderTotalExpressionLength, key_len);
   PutU16(p + kHeaderForLength, for_len);

@@ -16,24 +16,25 @@ namespace morvento::xbase {
 class CdxHeader {
  public:
   // A fresh header for a new tag (or, with directory set, for a new file's tag directory).
-  static CdxHeader ForNewTag(uint16_t key_length, std::string key_expression,
+  static CdxHeader ForNewTag(std::uint16_t key_length, std::string key_expression,
                              std::string for_expression, bool descending, bool unique);
   static CdxHeader ForNewDirectory();
 
   // Decodes bytes read at `offset` of `file`; raises CdxCorruption when they cannot be a
   // header (truncated, key length 0 or over the limit, expressions past the pool).
-  static CdxHeader Decode(std::span<const uint8_t> bytes, const std::string& file, uint64_t offset);
+  static CdxHeader Decode(std::span<const std::uint8_t> bytes, const std::string& file,
+                          std::uint64_t offset);
   // The 1024 bytes to write: the bytes found with the known fields updated.
-  const std::array<uint8_t, cdx::kHeaderSize>& Encode();
+  const std::array<std::uint8_t, cdx::kHeaderSize>& Encode();
 
-  uint32_t root() const { return root_; }
-  void set_root(uint32_t offset) { root_ = offset; }
-  uint32_t free_list() const { return free_list_; }
-  void set_free_list(uint32_t offset) { free_list_ = offset; }
-  uint32_t change_counter() const { return change_counter_; }
-  void set_change_counter(uint32_t value) { change_counter_ = value; }
-  uint16_t key_length() const { return key_length_; }
-  uint8_t options() const { return options_; }
+  std::uint32_t root() const { return root_; }
+  void set_root(std::uint32_t offset) { root_ = offset; }
+  std::uint32_t free_list() const { return free_list_; }
+  void set_free_list(std::uint32_t offset) { free_list_ = offset; }
+  std::uint32_t change_counter() const { return change_counter_; }
+  void set_change_counter(std::uint32_t value) { change_counter_ = value; }
+  std::uint16_t key_length() const { return key_length_; }
+  std::uint8_t options() const { return options_; }
   bool unique() const { return options_ & cdx::kOptionUnique; }
   // A candidate tag refuses a second record with a key it already holds.
   bool candidate() const { return options_ & cdx::kOptionCandidate; }
@@ -50,12 +51,12 @@ class CdxHeader {
   // Writes key length, options, order and expressions into the raw bytes (new headers only).
   void WriteDefinition();
 
-  std::array<uint8_t, cdx::kHeaderSize> raw_;
-  uint32_t root_ = 0;
-  uint32_t free_list_ = 0;
-  uint32_t change_counter_ = 0;
-  uint16_t key_length_ = 0;
-  uint8_t options_ = 0;
+  std::array<std::uint8_t, cdx::kHeaderSize> raw_;
+  std::uint32_t root_ = 0;
+  std::uint32_t free_list_ = 0;
+  std::uint32_t change_counter_ = 0;
+  std::uint16_t key_length_ = 0;
+  std::uint8_t options_ = 0;
   bool descending_ = false;
   std::string collation_;
   std::string key_expression_;

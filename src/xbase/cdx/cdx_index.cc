@@ -1,6 +1,7 @@
 #include "xbase/cdx/cdx_index.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "xbase/cdx/cdx_builder.h"
@@ -47,8 +48,8 @@ std::unique_ptr<CdxIndex> CdxIndex::Create(std::unique_ptr<platform::File> file,
   return index;
 }
 
-uint32_t CdxIndex::ReadCounter() {
-  uint8_t bytes[4];
+std::uint32_t CdxIndex::ReadCounter() {
+  std::uint8_t bytes[4];
   pager_.ReadHeader(kHeaderChangeCounter, bytes);
   return GetU32Be(bytes);
 }
@@ -72,7 +73,7 @@ void CdxIndex::Access::Publish() {
   // Announce the change before the lock goes, so that no reader acts on stale pages. Should
   // the write fail, our counter no longer matches the file's and our next access reloads.
   index_->counter_ += 1;
-  uint8_t bytes[4];
+  std::uint8_t bytes[4];
   PutU32Be(bytes, index_->counter_);
   index_->pager_.WriteHeader(kHeaderChangeCounter, bytes);
   index_->changed_ = false;
@@ -88,17 +89,17 @@ CdxIndex::Access::~Access() {
 }
 
 void CdxIndex::Reload() {
-  std::array<uint8_t, kHeaderSize> bytes;
+  std::array<std::uint8_t, kHeaderSize> bytes;
   pager_.ReadHeader(0, bytes);
   const CdxHeader file_header = CdxHeader::Decode(bytes, name(), 0);
   counter_ = file_header.change_counter();
   ++generation_;
   directory_ = std::make_unique<CdxTree>(pager_, 0, file_header.root(), kDirectoryFormat);
   std::vector<std::unique_ptr<CdxTag>> tags;
-  std::set<uint32_t> seen;
+  std::set<std::uint32_t> seen;
   for (CdxPosition at = directory_->First(); at.valid(); at = directory_->Next(at)) {
     const CdxEntry& entry = directory_->At(at);
-    const uint32_t offset = entry.record;
+    const std::uint32_t offset = entry.record;
     const std::string tag_name = RTrim(entry.key);
     if (offset % kPageSize != 0 || offset < kHeaderSize || !seen.insert(offset).second) {
       throw CdxCorruption(name(), offset, "tag header offset of " + tag_name);
@@ -146,8 +147,8 @@ CdxTag& CdxIndex::AddTag(const CdxTagDefinition& definition, std::vector<CdxEntr
       CdxHeader::ForNewTag(definition.key_length, definition.key_expression,
                            definition.for_expression, definition.descending, definition.unique);
   // The header takes two adjacent pages: always from the end of the file.
-  const uint64_t end = (file_->Size() + kPageSize - 1) / kPageSize * kPageSize;
-  const auto header_offset = static_cast<uint32_t>(end);
+  const std::uint64_t end = (file_->Size() + kPageSize - 1) / kPageSize * kPageSize;
+  const auto header_offset = static_cast<std::uint32_t>(end);
   pager_.WriteHeader(header_offset, header.Encode());
   SortEntries(entries, definition.unique);
   const CdxKeyFormat format{definition.key_length, CdxPadByte(definition.key_type)};
@@ -161,8 +162,9 @@ CdxTag& CdxIndex::AddTag(const CdxTagDefinition& definition, std::vector<CdxEntr
   return *tag;
 }
 
-void CdxIndex::CollectPages(CdxTree& tree, uint32_t offset, int depth,
-                            std::unordered_set<uint32_t>& seen, std::vector<uint32_t>& pages) {
+void CdxIndex::CollectPages(CdxTree& tree, std::uint32_t offset, int depth,
+                            std::unordered_set<std::uint32_t>& seen,
+                            std::vector<std::uint32_t>& pages) {
   if (depth > kMaxDepth) throw CdxCorruption(name(), offset, "tree too deep");
   // Freeing a page twice would put it on the free list twice, and two later allocations
   // would hand out the same page.
@@ -177,14 +179,14 @@ void CdxIndex::CollectPages(CdxTree& tree, uint32_t offset, int depth,
 void CdxIndex::ReleasePages(CdxTree& tree) {
   // The whole tree is walked before the first page is freed, so that a damaged tree frees
   // nothing rather than part of itself.
-  std::unordered_set<uint32_t> seen;
-  std::vector<uint32_t> pages;
+  std::unordered_set<std::uint32_t> seen;
+  std::vector<std::uint32_t> pages;
   CollectPages(tree, tree.root(), 0, seen, pages);
-  for (uint32_t page : pages) pager_.Release(page);
+  for (std::uint32_t page : pages) pager_.Release(page);
 }
 
 void CdxIndex::RebuildTag(CdxTag& tag, std::vector<CdxEntry> entries) {
-  const uint16_t key_length = tag.header().key_length();
+  const std::uint16_t key_length = tag.header().key_length();
   for (const CdxEntry& e : entries) {
     if (e.key.size() != key_length) {
       throw RuntimeError("Key length does not match the tag", kCdxSubsystem, tag.name());
@@ -206,7 +208,7 @@ void CdxIndex::RebuildTag(CdxTag& tag, std::vector<CdxEntry> entries) {
 bool CdxIndex::DeleteTag(std::string_view tag_name) {
   CdxTag* tag = FindTag(tag_name);
   if (tag == nullptr) return false;
-  const uint32_t header_offset = tag->header_offset();
+  const std::uint32_t header_offset = tag->header_offset();
   directory_->Remove(DirectoryKey(tag->name()), header_offset);
   ReleasePages(tag->tree());
   pager_.Release(header_offset);

@@ -30,7 +30,7 @@ struct CdxTagDefinition {
   std::string name;
   std::string key_expression;
   std::string for_expression;
-  uint16_t key_length = 0;
+  std::uint16_t key_length = 0;
   CdxKeyType key_type = CdxKeyType::kCharacter;
   bool descending = false;
   bool unique = false;
@@ -39,8 +39,8 @@ struct CdxTagDefinition {
 class CdxIndex {
  public:
   struct Options {
-    bool shared = true;      // take the index locks
-    uint16_t lock_slot = 0;  // this opener's reader byte (pick it at random per open)
+    bool shared = true;           // take the index locks
+    std::uint16_t lock_slot = 0;  // this opener's reader byte (pick it at random per open)
     // How long a lock of another process is waited for before LockTimeout.
     std::chrono::milliseconds lock_wait = kDefaultLockWait;
   };
@@ -80,9 +80,9 @@ class CdxIndex {
   const std::vector<std::unique_ptr<CdxTag>>& tags() const { return tags_; }
   // The tag of that name without regard to case; nullptr when there is none.
   CdxTag* FindTag(std::string_view name) const;
-  uint32_t change_counter() const { return counter_; }
+  std::uint32_t change_counter() const { return counter_; }
   // Counts how often the decoded state was dropped; cursors re-seek when it moved.
-  uint64_t generation() const { return generation_; }
+  std::uint64_t generation() const { return generation_; }
 
   // Creates (or replaces) a tag from its entries, in any order. Needs a write Access.
   CdxTag& AddTag(const CdxTagDefinition& definition, std::vector<CdxEntry> entries);
@@ -100,21 +100,21 @@ class CdxIndex {
  private:
   CdxIndex(std::unique_ptr<platform::File> file, Options options);
   void Reload();
-  uint32_t ReadCounter();
+  std::uint32_t ReadCounter();
   // Frees every page of a tree; CdxCorruption, freeing nothing, when the tree cannot be walked
   // or reaches a page twice.
   void ReleasePages(CdxTree& tree);
-  void CollectPages(CdxTree& tree, uint32_t offset, int depth, std::unordered_set<uint32_t>& seen,
-                    std::vector<uint32_t>& pages);
+  void CollectPages(CdxTree& tree, std::uint32_t offset, int depth,
+                    std::unordered_set<std::uint32_t>& seen, std::vector<std::uint32_t>& pages);
 
   std::unique_ptr<platform::File> file_;
   Options options_;
   CdxPager pager_;
   std::unique_ptr<CdxTree> directory_;
   std::vector<std::unique_ptr<CdxTag>> tags_;
-  uint32_t counter_ = 0;
-  uint64_t generation_ = 0;
-  uint64_t read_turns_ = 0;  // read locks taken so far, for the readers' writer check
+  std::uint32_t counter_ = 0;
+  std::uint64_t generation_ = 0;
+  std::uint64_t read_turns_ = 0;  // read locks taken so far, for the readers' writer check
   bool changed_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -13,8 +14,8 @@ namespace morvento::xbase {
 
 namespace {
 
-constexpr uint8_t kValuePrefix = 0x80;
-constexpr uint64_t kSignBit = uint64_t{1} << 63;
+constexpr std::uint8_t kValuePrefix = 0x80;
+constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
 constexpr size_t kDoubleKeyLength = 8;
 constexpr size_t kIntegerKeyLength = 4;
 
@@ -42,7 +43,7 @@ std::string EncodeCharacterKey(std::string_view text, size_t key_length) {
 
 std::string EncodeDoubleKey(double value) {
   if (value == 0) value = 0;  // -0.0 and 0.0 are one key
-  uint64_t bits = std::bit_cast<uint64_t>(value);
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   bits = (bits & kSignBit) ? ~bits : (bits | kSignBit);
   std::string key(kDoubleKeyLength, '\0');
   for (size_t i = 0; i < kDoubleKeyLength; ++i) {
@@ -52,25 +53,25 @@ std::string EncodeDoubleKey(double value) {
 }
 
 double DecodeDoubleKey(std::string_view key) {
-  uint64_t bits = 0;
+  std::uint64_t bits = 0;
   for (size_t i = 0; i < kDoubleKeyLength && i < key.size(); ++i) {
-    bits = bits << 8 | static_cast<uint8_t>(key[i]);
+    bits = bits << 8 | static_cast<std::uint8_t>(key[i]);
   }
   bits = (bits & kSignBit) ? (bits & ~kSignBit) : ~bits;
   return std::bit_cast<double>(bits);
 }
 
-std::string EncodeIntegerKey(int32_t value) {
-  const uint32_t bits = static_cast<uint32_t>(value) ^ 0x80000000u;
+std::string EncodeIntegerKey(std::int32_t value) {
+  const std::uint32_t bits = static_cast<std::uint32_t>(value) ^ 0x80000000u;
   std::string key(kIntegerKeyLength, '\0');
-  cdx::PutU32Be(reinterpret_cast<uint8_t*>(key.data()), bits);
+  cdx::PutU32Be(reinterpret_cast<std::uint8_t*>(key.data()), bits);
   return key;
 }
 
-int32_t DecodeIntegerKey(std::string_view key) {
+std::int32_t DecodeIntegerKey(std::string_view key) {
   if (key.size() < kIntegerKeyLength) return 0;
-  const uint32_t bits = cdx::GetU32Be(reinterpret_cast<const uint8_t*>(key.data()));
-  return static_cast<int32_t>(bits ^ 0x80000000u);
+  const std::uint32_t bits = cdx::GetU32Be(reinterpret_cast<const std::uint8_t*>(key.data()));
+  return static_cast<std::int32_t>(bits ^ 0x80000000u);
 }
 
 CdxKeyType KeyTypeOf(const Value& value, size_t key_length) {
@@ -105,8 +106,8 @@ std::string EncodeKey(const Value& value, CdxKeyType type, size_t key_length, bo
       break;
     case CdxKeyType::kInteger:
       // An integer column cannot hold more; clamping keeps the conversion defined.
-      key = EncodeIntegerKey(
-          static_cast<int32_t>(std::clamp(value.number(), double{INT32_MIN}, double{INT32_MAX})));
+      key = EncodeIntegerKey(static_cast<std::int32_t>(
+          std::clamp(value.number(), double{INT32_MIN}, double{INT32_MAX})));
       break;
     case CdxKeyType::kLogical:
       key = value.logical() ? "T" : "F";
@@ -121,7 +122,7 @@ std::string EncodeKey(const Value& value, CdxKeyType type, size_t key_length, bo
 
 std::string DescribeKey(std::string_view key, CdxKeyType type, bool nullable) {
   if (nullable) {
-    if (key.empty() || static_cast<uint8_t>(key[0]) != kValuePrefix) return ".NULL.";
+    if (key.empty() || static_cast<std::uint8_t>(key[0]) != kValuePrefix) return ".NULL.";
     key.remove_prefix(1);
   }
   switch (type) {

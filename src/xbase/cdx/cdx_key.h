@@ -27,8 +27,8 @@ char CdxPadByte(CdxKeyType type);
 std::string EncodeCharacterKey(std::string_view text, size_t key_length);
 std::string EncodeDoubleKey(double value);
 double DecodeDoubleKey(std::string_view key);  // key: 8 bytes
-std::string EncodeIntegerKey(int32_t value);
-int32_t DecodeIntegerKey(std::string_view key);  // key: 4 bytes
+std::string EncodeIntegerKey(std::int32_t value);
+std::int32_t DecodeIntegerKey(std::string_view key);  // key: 4 bytes
 
 // The key of a value for a tag of the given key length and type. Numeric values take the
 // 4-byte form when the type is kInteger, the 8-byte form otherwise; with nullable set, the

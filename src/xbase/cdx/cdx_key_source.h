@@ -13,10 +13,10 @@ namespace morvento::xbase {
 class CdxKeySource {
  public:
   virtual ~CdxKeySource() = default;
-  virtual uint32_t RecordCount() = 0;
+  virtual std::uint32_t RecordCount() = 0;
   // The encoded key of the record (key length bytes), or nullopt when the record does not
   // satisfy the tag's FOR condition.
-  virtual std::optional<std::string> KeyOf(uint32_t record) = 0;
+  virtual std::optional<std::string> KeyOf(std::uint32_t record) = 0;
 };
 
 }  // namespace morvento::xbase

@@ -1,5 +1,6 @@
 #include "xbase/cdx/cdx_lock.h"
 
+#include <cstdint>
 #include <string>
 
 #include "xbase/core/lock_wait.h"
@@ -12,7 +13,7 @@ using platform::ScopedLock;
 namespace {
 
 // Takes a lock within the request's bound, or raises LockTimeout naming it.
-ScopedLock Take(platform::File& file, uint64_t offset, uint64_t length, LockMode mode,
+ScopedLock Take(platform::File& file, std::uint64_t offset, std::uint64_t length, LockMode mode,
                 const CdxLockRequest& request, const char* what) {
   if (!file.LockWithin(offset, length, mode, request.wait)) {
     throw LockTimeout(what, file.path(), request.wait);

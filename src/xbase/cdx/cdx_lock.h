@@ -34,18 +34,18 @@
 
 namespace morvento::xbase {
 
-inline constexpr uint64_t kCdxReadLockBase = 0xFFFF0000;
-inline constexpr uint32_t kCdxReadLockSlots = 0x10000;
-inline constexpr uint64_t kCdxWriteLockOffset = 0xFFFEFFFF;
-inline constexpr uint64_t kCdxWriteLockLength = 0x10001;
-inline constexpr uint64_t kCdxReaderTurnsPerWriterCheck = 16;
+inline constexpr std::uint64_t kCdxReadLockBase = 0xFFFF0000;
+inline constexpr std::uint32_t kCdxReadLockSlots = 0x10000;
+inline constexpr std::uint64_t kCdxWriteLockOffset = 0xFFFEFFFF;
+inline constexpr std::uint64_t kCdxWriteLockLength = 0x10001;
+inline constexpr std::uint64_t kCdxReaderTurnsPerWriterCheck = 16;
 
 enum class CdxLockKind { kRead, kWrite };
 
 // How one lock is to be taken.
 struct CdxLockRequest {
   CdxLockKind kind = CdxLockKind::kRead;
-  uint16_t slot = 0;                  // the opener's reader byte
+  std::uint16_t slot = 0;             // the opener's reader byte
   bool reader_checks_writer = false;  // a reader's anti-starvation turn
   std::chrono::milliseconds wait{0};  // the bound of every wait
 };

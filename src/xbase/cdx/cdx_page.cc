@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "xbase/cdx/cdx_error.h"
@@ -12,7 +13,7 @@ using namespace cdx;
 
 namespace {
 
-bool ValidPagePointer(uint32_t offset) {
+bool ValidPagePointer(std::uint32_t offset) {
   return offset == kNoPage || (offset % kPageSize == 0 && offset >= kHeaderSize);
 }
 
@@ -24,14 +25,16 @@ struct LeafBits {
   unsigned entry_bytes;
 };
 
-LeafBits BitsFor(uint32_t max_record, uint16_t key_length) {
+LeafBits BitsFor(std::uint32_t max_record, std::uint16_t key_length) {
   const unsigned count_bits = std::bit_width(key_length);
   const unsigned needed = std::bit_width(max_record) + 2 * count_bits;
   const unsigned entry_bytes = std::max(1u, (needed + 7) / 8);
   return {entry_bytes * 8 - 2 * count_bits, count_bits, entry_bytes};
 }
 
-uint64_t Mask(unsigned bits) { return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1; }
+std::uint64_t Mask(unsigned bits) {
+  return bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+}
 
 // Leading bytes shared with the previous key and trailing pad bytes of one compressed key.
 // The shared bytes never reach past the bytes the previous entry stores, its trailing pad
@@ -46,12 +49,12 @@ struct Compression {
 // Both run on every key of a leaf each time it is packed, so they compare eight bytes at a
 // time.
 size_t TrailingPad(std::string_view key, char pad) {
-  const uint64_t pads = uint64_t{static_cast<uint8_t>(pad)} * 0x0101010101010101u;
+  const std::uint64_t pads = std::uint64_t{static_cast<std::uint8_t>(pad)} * 0x0101010101010101u;
   size_t end = key.size();
   while (end >= 8) {
-    uint64_t word;
+    std::uint64_t word;
     std::memcpy(&word, key.data() + end - 8, 8);
-    if (const uint64_t differ = word ^ pads; differ != 0) {
+    if (const std::uint64_t differ = word ^ pads; differ != 0) {
       // Little- or big-endian, the last byte of the key is the highest or lowest byte.
       const int same = std::endian::native == std::endian::little ? std::countl_zero(differ) / 8
                                                                   : std::countr_zero(differ) / 8;
@@ -67,11 +70,11 @@ size_t CommonPrefix(std::string_view a, std::string_view b) {
   const size_t limit = std::min(a.size(), b.size());
   size_t i = 0;
   for (; i + 8 <= limit; i += 8) {
-    uint64_t x;
-    uint64_t y;
+    std::uint64_t x;
+    std::uint64_t y;
     std::memcpy(&x, a.data() + i, 8);
     std::memcpy(&y, b.data() + i, 8);
-    if (const uint64_t differ = x ^ y; differ != 0) {
+    if (const std::uint64_t differ = x ^ y; differ != 0) {
       const int same = std::endian::native == std::endian::little ? std::countr_zero(differ) / 8
                                                                   : std::countl_zero(differ) / 8;
       return i + static_cast<size_t>(same);
@@ -101,8 +104,8 @@ class LeafCompressor {
   std::string_view previous_stored_;
 };
 
-uint32_t MaxRecord(std::span<const CdxEntry> entries) {
-  uint32_t max_record = 0;
+std::uint32_t MaxRecord(std::span<const CdxEntry> entries) {
+  std::uint32_t max_record = 0;
   for (const CdxEntry& e : entries) max_record = std::max(max_record, e.record);
   return max_record;
 }
@@ -127,15 +130,15 @@ bool LeafFits(std::span<const CdxEntry> first, std::span<const CdxEntry> second,
   return true;
 }
 
-void DecodeInterior(const uint8_t* p, CdxNode& node, size_t count, const CdxKeyFormat& format,
-                    const std::string& file, uint32_t offset) {
+void DecodeInterior(const std::uint8_t* p, CdxNode& node, size_t count, const CdxKeyFormat& format,
+                    const std::string& file, std::uint32_t offset) {
   const size_t k = format.key_length;
   if (count == 0) throw CdxCorruption(file, offset, "interior node without entries");
   if (count > InteriorCapacity(format.key_length)) {
     throw CdxCorruption(file, offset, "interior node claims " + std::to_string(count) + " keys");
   }
   node.entries.resize(count);
-  const uint8_t* e = p + kNodeHeaderSize;
+  const std::uint8_t* e = p + kNodeHeaderSize;
   for (CdxEntry& entry : node.entries) {
     entry.key.assign(reinterpret_cast<const char*>(e), k);
     entry.record = GetU32Be(e + k);
@@ -147,8 +150,8 @@ void DecodeInterior(const uint8_t* p, CdxNode& node, size_t count, const CdxKeyF
   }
 }
 
-void DecodeLeaf(const uint8_t* p, CdxNode& node, size_t count, const CdxKeyFormat& format,
-                const std::string& file, uint32_t offset) {
+void DecodeLeaf(const std::uint8_t* p, CdxNode& node, size_t count, const CdxKeyFormat& format,
+                const std::string& file, std::uint32_t offset) {
   const unsigned record_bits = p[kLeafRecordBits];
   const unsigned dup_bits = p[kLeafDupBits];
   const unsigned trail_bits = p[kLeafTrailBits];
@@ -167,18 +170,18 @@ void DecodeLeaf(const uint8_t* p, CdxNode& node, size_t count, const CdxKeyForma
   if (count * entry_bytes > kLeafArea) {
     throw CdxCorruption(file, offset, "leaf claims " + std::to_string(count) + " keys");
   }
-  const uint64_t record_mask = GetU32(p + kLeafRecordMask);
-  const uint64_t dup_mask = p[kLeafDupMask];
-  const uint64_t trail_mask = p[kLeafTrailMask];
+  const std::uint64_t record_mask = GetU32(p + kLeafRecordMask);
+  const std::uint64_t dup_mask = p[kLeafDupMask];
+  const std::uint64_t trail_mask = p[kLeafTrailMask];
   const size_t k = format.key_length;
-  const uint8_t* entry_end = p + kLeafHeaderSize + count * entry_bytes;
-  const uint8_t* cursor = p + kPageSize;  // key bytes are taken backwards from the page end
+  const std::uint8_t* entry_end = p + kLeafHeaderSize + count * entry_bytes;
+  const std::uint8_t* cursor = p + kPageSize;  // key bytes are taken backwards from the page end
   node.entries.resize(count);
   std::string_view previous;
   for (size_t i = 0; i < count; ++i) {
-    uint64_t v = 0;
-    const uint8_t* e = p + kLeafHeaderSize + i * entry_bytes;
-    for (unsigned b = 0; b < entry_bytes; ++b) v |= uint64_t{e[b]} << (8 * b);
+    std::uint64_t v = 0;
+    const std::uint8_t* e = p + kLeafHeaderSize + i * entry_bytes;
+    for (unsigned b = 0; b < entry_bytes; ++b) v |= std::uint64_t{e[b]} << (8 * b);
     const size_t dup = (v >> record_bits) & dup_mask;
     const size_t trail = (v >> (record_bits + dup_bits)) & trail_mask;
     if (dup > previous.size() || dup + trail > k) {
@@ -194,19 +197,19 @@ void DecodeLeaf(const uint8_t* p, CdxNode& node, size_t count, const CdxKeyForma
     key.assign(previous.substr(0, dup));
     key.append(reinterpret_cast<const char*>(cursor), fresh);
     key.append(trail, format.pad);
-    node.entries[i].record = static_cast<uint32_t>(v & record_mask);
+    node.entries[i].record = static_cast<std::uint32_t>(v & record_mask);
     previous = key;
   }
 }
 
 // Packs the leaf in one pass; false (the page half written) when its keys overrun the
 // entries, that is when the node does not fit in one page.
-bool EncodeLeaf(const CdxNode& node, const CdxKeyFormat& format, uint8_t* p) {
+bool EncodeLeaf(const CdxNode& node, const CdxKeyFormat& format, std::uint8_t* p) {
   const LeafBits bits = BitsFor(MaxRecord(node.entries), format.key_length);
   if (node.entries.size() * bits.entry_bytes > kLeafArea) return false;
-  uint8_t* entry = p + kLeafHeaderSize;
-  uint8_t* const entries_end = entry + node.entries.size() * bits.entry_bytes;
-  uint8_t* cursor = p + kPageSize;
+  std::uint8_t* entry = p + kLeafHeaderSize;
+  std::uint8_t* const entries_end = entry + node.entries.size() * bits.entry_bytes;
+  std::uint8_t* cursor = p + kPageSize;
   LeafCompressor compressor(format.pad);
   for (const CdxEntry& e : node.entries) {
     const Compression c = compressor.Next(e.key);
@@ -214,23 +217,24 @@ bool EncodeLeaf(const CdxNode& node, const CdxKeyFormat& format, uint8_t* p) {
     if (static_cast<size_t>(cursor - entries_end) < fresh) return false;
     cursor -= fresh;
     std::memcpy(cursor, e.key.data() + c.dup, fresh);
-    const uint64_t v = e.record | uint64_t{c.dup} << bits.record_bits |
-                       uint64_t{c.trail} << (bits.record_bits + bits.count_bits);
-    for (unsigned b = 0; b < bits.entry_bytes; ++b) *entry++ = static_cast<uint8_t>(v >> (8 * b));
+    const std::uint64_t v = e.record | std::uint64_t{c.dup} << bits.record_bits |
+                            std::uint64_t{c.trail} << (bits.record_bits + bits.count_bits);
+    for (unsigned b = 0; b < bits.entry_bytes; ++b)
+      *entry++ = static_cast<std::uint8_t>(v >> (8 * b));
   }
-  PutU16(p + kLeafFree, static_cast<uint16_t>(cursor - entry));
-  PutU32(p + kLeafRecordMask, static_cast<uint32_t>(Mask(std::min(bits.record_bits, 32u))));
-  p[kLeafDupMask] = static_cast<uint8_t>(Mask(bits.count_bits));
-  p[kLeafTrailMask] = static_cast<uint8_t>(Mask(bits.count_bits));
-  p[kLeafRecordBits] = static_cast<uint8_t>(bits.record_bits);
-  p[kLeafDupBits] = static_cast<uint8_t>(bits.count_bits);
-  p[kLeafTrailBits] = static_cast<uint8_t>(bits.count_bits);
-  p[kLeafEntryBytes] = static_cast<uint8_t>(bits.entry_bytes);
+  PutU16(p + kLeafFree, static_cast<std::uint16_t>(cursor - entry));
+  PutU32(p + kLeafRecordMask, static_cast<std::uint32_t>(Mask(std::min(bits.record_bits, 32u))));
+  p[kLeafDupMask] = static_cast<std::uint8_t>(Mask(bits.count_bits));
+  p[kLeafTrailMask] = static_cast<std::uint8_t>(Mask(bits.count_bits));
+  p[kLeafRecordBits] = static_cast<std::uint8_t>(bits.record_bits);
+  p[kLeafDupBits] = static_cast<std::uint8_t>(bits.count_bits);
+  p[kLeafTrailBits] = static_cast<std::uint8_t>(bits.count_bits);
+  p[kLeafEntryBytes] = static_cast<std::uint8_t>(bits.entry_bytes);
   return true;
 }
 
-void EncodeInterior(const CdxNode& node, const CdxKeyFormat& format, uint8_t* p) {
-  uint8_t* e = p + kNodeHeaderSize;
+void EncodeInterior(const CdxNode& node, const CdxKeyFormat& format, std::uint8_t* p) {
+  std::uint8_t* e = p + kNodeHeaderSize;
   for (const CdxEntry& entry : node.entries) {
     std::memcpy(e, entry.key.data(), format.key_length);
     PutU32Be(e + format.key_length, entry.record);
@@ -241,18 +245,18 @@ void EncodeInterior(const CdxNode& node, const CdxKeyFormat& format, uint8_t* p)
 
 }  // namespace
 
-size_t InteriorCapacity(uint16_t key_length) { return kInteriorArea / (key_length + 8u); }
+size_t InteriorCapacity(std::uint16_t key_length) { return kInteriorArea / (key_length + 8u); }
 
-int CompareEntries(std::string_view a_key, uint32_t a_record, std::string_view b_key,
-                   uint32_t b_record) {
+int CompareEntries(std::string_view a_key, std::uint32_t a_record, std::string_view b_key,
+                   std::uint32_t b_record) {
   if (const int c = a_key.compare(b_key); c != 0) return c < 0 ? -1 : 1;
   return a_record < b_record ? -1 : (a_record > b_record ? 1 : 0);
 }
 
-CdxNode DecodeNode(std::span<const uint8_t> page, const CdxKeyFormat& format,
-                   const std::string& file, uint32_t offset) {
+CdxNode DecodeNode(std::span<const std::uint8_t> page, const CdxKeyFormat& format,
+                   const std::string& file, std::uint32_t offset) {
   if (page.size() < kPageSize) throw CdxCorruption(file, offset, "truncated node");
-  const uint8_t* p = page.data();
+  const std::uint8_t* p = page.data();
   CdxNode node;
   node.attributes = GetU16(p + kNodeAttributes);
   node.left = GetU32(p + kNodeLeft);
@@ -279,13 +283,13 @@ bool NodesFitTogether(std::span<const CdxEntry> first, std::span<const CdxEntry>
   return first.size() + second.size() <= InteriorCapacity(format.key_length);
 }
 
-bool EncodeNode(const CdxNode& node, const CdxKeyFormat& format, std::span<uint8_t> page) {
+bool EncodeNode(const CdxNode& node, const CdxKeyFormat& format, std::span<std::uint8_t> page) {
   if (page.size() < kPageSize) return false;
   if (!node.leaf() && node.entries.size() > InteriorCapacity(format.key_length)) return false;
-  uint8_t* p = page.data();
+  std::uint8_t* p = page.data();
   std::memset(p, 0, kPageSize);
   PutU16(p + kNodeAttributes, node.attributes);
-  PutU16(p + kNodeCount, static_cast<uint16_t>(node.entries.size()));
+  PutU16(p + kNodeCount, static_cast<std::uint16_t>(node.entries.size()));
   PutU32(p + kNodeLeft, node.left);
   PutU32(p + kNodeRight, node.right);
   if (node.leaf()) return EncodeLeaf(node, format, p);

@@ -18,21 +18,21 @@ namespace morvento::xbase {
 // the last entry of the child's subtree.
 struct CdxEntry {
   std::string key;
-  uint32_t record = 0;
-  uint32_t child = 0;
+  std::uint32_t record = 0;
+  std::uint32_t child = 0;
 };
 
 // How a tag's keys look: every key has key_length bytes; pad is the byte trailing compression
 // removes.
 struct CdxKeyFormat {
-  uint16_t key_length = 0;
+  std::uint16_t key_length = 0;
   char pad = cdx::kCharacterPad;
 };
 
 struct CdxNode {
-  uint16_t attributes = 0;  // bits other than root and leaf are kept as found
-  uint32_t left = cdx::kNoPage;
-  uint32_t right = cdx::kNoPage;
+  std::uint16_t attributes = 0;  // bits other than root and leaf are kept as found
+  std::uint32_t left = cdx::kNoPage;
+  std::uint32_t right = cdx::kNoPage;
   std::vector<CdxEntry> entries;
 
   bool leaf() const { return attributes & cdx::kAttributeLeaf; }
@@ -46,12 +46,12 @@ struct CdxNode {
 // the fault when the bytes cannot be a node of this key format: truncated page, too many
 // entries, impossible bit widths, compressed key counts that overrun the key or the page, a
 // first key that claims bytes of a previous one, child or sibling offsets off the page grid.
-CdxNode DecodeNode(std::span<const uint8_t> page, const CdxKeyFormat& format,
-                   const std::string& file, uint32_t offset);
+CdxNode DecodeNode(std::span<const std::uint8_t> page, const CdxKeyFormat& format,
+                   const std::string& file, std::uint32_t offset);
 
 // Writes the node into a 512-byte page; false (the page's bytes then undefined) when its
 // entries do not fit in one page.
-bool EncodeNode(const CdxNode& node, const CdxKeyFormat& format, std::span<uint8_t> page);
+bool EncodeNode(const CdxNode& node, const CdxKeyFormat& format, std::span<std::uint8_t> page);
 
 // Whether the entries fit in one node of the given kind.
 bool NodeFits(std::span<const CdxEntry> entries, bool leaf, const CdxKeyFormat& format);
@@ -61,11 +61,11 @@ bool NodesFitTogether(std::span<const CdxEntry> first, std::span<const CdxEntry>
                       const CdxKeyFormat& format);
 
 // Number of entries an interior node holds for this key length.
-size_t InteriorCapacity(uint16_t key_length);
+size_t InteriorCapacity(std::uint16_t key_length);
 
 // Orders two (key, record) pairs as the tag does: unsigned bytes, then record number.
-int CompareEntries(std::string_view a_key, uint32_t a_record, std::string_view b_key,
-                   uint32_t b_record);
+int CompareEntries(std::string_view a_key, std::uint32_t a_record, std::string_view b_key,
+                   std::uint32_t b_record);
 
 }  // namespace morvento::xbase
 

@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "xbase/cdx/cdx_pager.h"
 
 #include "xbase/cdx/cdx_error.h"
@@ -6,7 +8,7 @@ namespace morvento::xbase {
 
 using namespace cdx;
 
-void CdxPager::Read(uint32_t offset, CdxPage& page) {
+void CdxPager::Read(std::uint32_t offset, CdxPage& page) {
   if (offset % kPageSize != 0 || offset < kHeaderSize || offset == kNoPage) {
     throw CdxCorruption(name(), offset, "page pointer off the page grid");
   }
@@ -15,61 +17,61 @@ void CdxPager::Read(uint32_t offset, CdxPage& page) {
   }
 }
 
-void CdxPager::Write(uint32_t offset, const CdxPage& page) { file_.WriteAt(offset, page); }
+void CdxPager::Write(std::uint32_t offset, const CdxPage& page) { file_.WriteAt(offset, page); }
 
-void CdxPager::ReadHeader(uint32_t offset, std::span<uint8_t> bytes) {
+void CdxPager::ReadHeader(std::uint32_t offset, std::span<std::uint8_t> bytes) {
   if (file_.ReadAt(offset, bytes) != bytes.size()) {
     throw CdxCorruption(name(), offset, "header past the end of the file");
   }
 }
 
-void CdxPager::WriteHeader(uint32_t offset, std::span<const uint8_t> bytes) {
+void CdxPager::WriteHeader(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
   file_.WriteAt(offset, bytes);
 }
 
-void CdxPager::WriteRoot(uint32_t header_offset, uint32_t root) {
-  uint8_t bytes[4];
+void CdxPager::WriteRoot(std::uint32_t header_offset, std::uint32_t root) {
+  std::uint8_t bytes[4];
   PutU32(bytes, root);
   file_.WriteAt(header_offset + kHeaderRoot, bytes);
 }
 
-uint32_t CdxPager::FreeListHead() {
-  uint8_t bytes[4];
+std::uint32_t CdxPager::FreeListHead() {
+  std::uint8_t bytes[4];
   if (file_.ReadAt(kHeaderFreeList, bytes) != sizeof bytes) return kNoPage;
-  const uint32_t head = GetU32(bytes);
+  const std::uint32_t head = GetU32(bytes);
   if (head == 0 || head == kNoPage || head % kPageSize != 0 || head < kHeaderSize ||
-      uint64_t{head} + kPageSize > file_.Size()) {
+      std::uint64_t{head} + kPageSize > file_.Size()) {
     return kNoPage;
   }
   return head;
 }
 
-void CdxPager::SetFreeListHead(uint32_t offset) {
-  uint8_t bytes[4];
+void CdxPager::SetFreeListHead(std::uint32_t offset) {
+  std::uint8_t bytes[4];
   PutU32(bytes, offset == kNoPage ? 0 : offset);
   file_.WriteAt(kHeaderFreeList, bytes);
 }
 
-uint32_t CdxPager::Allocate() {
-  const uint32_t head = FreeListHead();
+std::uint32_t CdxPager::Allocate() {
+  const std::uint32_t head = FreeListHead();
   if (head != kNoPage) {
-    uint8_t next[4];
+    std::uint8_t next[4];
     file_.ReadAt(head, next);
     SetFreeListHead(GetU32(next));
     return head;
   }
-  const uint64_t size = file_.Size();
-  const uint64_t end = (size + kPageSize - 1) / kPageSize * kPageSize;
+  const std::uint64_t size = file_.Size();
+  const std::uint64_t end = (size + kPageSize - 1) / kPageSize * kPageSize;
   if (end + kPageSize >= kNoPage) throw RuntimeError("Index file full", kCdxSubsystem, name());
   // Claim the page at once so that a second allocation before the first write gets another.
   CdxPage blank{};
   file_.WriteAt(end, blank);
-  return static_cast<uint32_t>(end);
+  return static_cast<std::uint32_t>(end);
 }
 
-void CdxPager::Release(uint32_t offset) {
+void CdxPager::Release(std::uint32_t offset) {
   CdxPage page{};
-  const uint32_t head = FreeListHead();
+  const std::uint32_t head = FreeListHead();
   PutU32(page.data(), head == kNoPage ? 0 : head);
   file_.WriteAt(offset, page);
   SetFreeListHead(offset);

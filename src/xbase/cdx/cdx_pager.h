@@ -19,7 +19,7 @@
 
 namespace morvento::xbase {
 
-using CdxPage = std::array<uint8_t, cdx::kPageSize>;
+using CdxPage = std::array<std::uint8_t, cdx::kPageSize>;
 
 class CdxPager {
  public:
@@ -30,20 +30,20 @@ class CdxPager {
 
   // Reads the page at offset; CdxCorruption when the offset is off the page grid, inside the
   // file header, or past the end of the file.
-  void Read(uint32_t offset, CdxPage& page);
-  void Write(uint32_t offset, const CdxPage& page);
+  void Read(std::uint32_t offset, CdxPage& page);
+  void Write(std::uint32_t offset, const CdxPage& page);
   // Reads `size` header bytes at offset (CdxCorruption when the file ends before).
-  void ReadHeader(uint32_t offset, std::span<uint8_t> bytes);
-  void WriteHeader(uint32_t offset, std::span<const uint8_t> bytes);
+  void ReadHeader(std::uint32_t offset, std::span<std::uint8_t> bytes);
+  void WriteHeader(std::uint32_t offset, std::span<const std::uint8_t> bytes);
   // Rewrites only the root pointer of the header at header_offset.
-  void WriteRoot(uint32_t header_offset, uint32_t root);
+  void WriteRoot(std::uint32_t header_offset, std::uint32_t root);
 
-  uint32_t Allocate();
-  void Release(uint32_t offset);
+  std::uint32_t Allocate();
+  void Release(std::uint32_t offset);
 
  private:
-  uint32_t FreeListHead();
-  void SetFreeListHead(uint32_t offset);
+  std::uint32_t FreeListHead();
+  void SetFreeListHead(std::uint32_t offset);
 
   platform::File& file_;
 };

@@ -1,10 +1,12 @@
+#include <cstdint>
+
 #include "xbase/cdx/cdx_tag.h"
 
 #include "xbase/cdx/cdx_error.h"
 
 namespace morvento::xbase {
 
-CdxTag::CdxTag(std::string name, uint32_t header_offset, CdxHeader header, CdxPager& pager,
+CdxTag::CdxTag(std::string name, std::uint32_t header_offset, CdxHeader header, CdxPager& pager,
                CdxKeyType key_type)
     : name_(std::move(name)),
       header_offset_(header_offset),
@@ -31,7 +33,7 @@ void CdxTag::RequireBinaryCollation() const {
   }
 }
 
-bool CdxTag::Insert(const std::string& key, uint32_t record) {
+bool CdxTag::Insert(const std::string& key, std::uint32_t record) {
   RequireBinaryCollation();
   if (header_.unique()) {
     const CdxPosition at = tree_.LowerBound(key, 0);
@@ -40,7 +42,7 @@ bool CdxTag::Insert(const std::string& key, uint32_t record) {
   return tree_.Insert(key, record);
 }
 
-bool CdxTag::Remove(const std::string& key, uint32_t record) {
+bool CdxTag::Remove(const std::string& key, std::uint32_t record) {
   RequireBinaryCollation();
   return tree_.Remove(key, record);
 }

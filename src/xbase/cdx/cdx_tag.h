@@ -15,11 +15,11 @@ namespace morvento::xbase {
 
 class CdxTag {
  public:
-  CdxTag(std::string name, uint32_t header_offset, CdxHeader header, CdxPager& pager,
+  CdxTag(std::string name, std::uint32_t header_offset, CdxHeader header, CdxPager& pager,
          CdxKeyType key_type);
 
   const std::string& name() const { return name_; }
-  uint32_t header_offset() const { return header_offset_; }
+  std::uint32_t header_offset() const { return header_offset_; }
   const CdxHeader& header() const { return header_; }
   CdxKeyType key_type() const { return key_type_; }
   void set_key_type(CdxKeyType type);
@@ -32,8 +32,8 @@ class CdxTag {
 
   // Adds a record's key. A unique tag keeps only the first record of each key value: the key
   // is not added when another record holds it (answers false).
-  bool Insert(const std::string& key, uint32_t record);
-  bool Remove(const std::string& key, uint32_t record);
+  bool Insert(const std::string& key, std::uint32_t record);
+  bool Remove(const std::string& key, std::uint32_t record);
 
   // Called by the index when another process changed the file.
   void Reload(CdxHeader header);
@@ -42,7 +42,7 @@ class CdxTag {
   static CdxKeyFormat FormatFor(const CdxHeader& header, CdxKeyType type);
 
   std::string name_;
-  uint32_t header_offset_;
+  std::uint32_t header_offset_;
   CdxHeader header_;
   CdxKeyType key_type_;
   CdxTree tree_;

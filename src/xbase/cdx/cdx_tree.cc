@@ -1,6 +1,7 @@
 #include "xbase/cdx/cdx_tree.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "xbase/cdx/cdx_error.h"
@@ -17,7 +18,7 @@ constexpr int kMaxDepth = 32;
 // Decoded nodes kept before the cache starts over.
 constexpr size_t kCacheLimit = 8192;
 
-CdxEntry UpEntry(const CdxNode& node, uint32_t offset) {
+CdxEntry UpEntry(const CdxNode& node, std::uint32_t offset) {
   const CdxEntry& last = node.entries.back();
   return CdxEntry{last.key, last.record, offset};
 }
@@ -28,10 +29,11 @@ bool SameEntry(const CdxEntry& a, const CdxEntry& b) {
 
 }  // namespace
 
-CdxTree::CdxTree(CdxPager& pager, uint32_t header_offset, uint32_t root, CdxKeyFormat format)
+CdxTree::CdxTree(CdxPager& pager, std::uint32_t header_offset, std::uint32_t root,
+                 CdxKeyFormat format)
     : pager_(&pager), header_offset_(header_offset), root_(root), format_(format) {}
 
-const CdxNode& CdxTree::Node(uint32_t offset) {
+const CdxNode& CdxTree::Node(std::uint32_t offset) {
   if (auto it = cache_.find(offset); it != cache_.end()) return it->second;
   if (cache_.size() >= kCacheLimit) cache_.clear();
   CdxPage page;
@@ -39,7 +41,7 @@ const CdxNode& CdxTree::Node(uint32_t offset) {
   return cache_.emplace(offset, DecodeNode(page, format_, pager_->name(), offset)).first->second;
 }
 
-CdxNode CdxTree::TakeNode(uint32_t offset) {
+CdxNode CdxTree::TakeNode(std::uint32_t offset) {
   if (auto it = cache_.find(offset); it != cache_.end()) {
     CdxNode node = std::move(it->second);
     cache_.erase(it);
@@ -50,16 +52,16 @@ CdxNode CdxTree::TakeNode(uint32_t offset) {
   return DecodeNode(page, format_, pager_->name(), offset);
 }
 
-bool CdxTree::Before(const CdxEntry& entry, std::string_view key, uint32_t record,
+bool CdxTree::Before(const CdxEntry& entry, std::string_view key, std::uint32_t record,
                      Bound bound) const {
   if (bound == Bound::kEntry) return CompareEntries(entry.key, entry.record, key, record) < 0;
   const int c = std::string_view(entry.key).substr(0, key.size()).compare(key);
   return bound == Bound::kPrefixAtLeast ? c < 0 : c <= 0;
 }
 
-CdxPosition CdxTree::Descend(std::string_view key, uint32_t record, Bound bound,
+CdxPosition CdxTree::Descend(std::string_view key, std::uint32_t record, Bound bound,
                              std::vector<PathStep>* path) {
-  uint32_t offset = root_;
+  std::uint32_t offset = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     const CdxNode& node = Node(offset);
     // Entries ascend (invariant 1), so the first one not before the target is found by halving.
@@ -76,7 +78,7 @@ CdxPosition CdxTree::Descend(std::string_view key, uint32_t record, Bound bound,
 }
 
 CdxPosition CdxTree::Edge(bool last) {
-  uint32_t offset = root_;
+  std::uint32_t offset = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     const CdxNode& node = Node(offset);
     if (node.leaf()) {
@@ -97,7 +99,7 @@ CdxPosition CdxTree::Next(CdxPosition at) {
   if (at.index + 1 < node->entries.size()) return CdxPosition{at.leaf, at.index + 1};
   // Each step to a sibling must reach greater keys; that also stops a cycle in the chain.
   const CdxEntry last = node->entries.empty() ? CdxEntry{} : node->entries.back();
-  uint32_t offset = node->right;
+  std::uint32_t offset = node->right;
   while (offset != kNoPage) {
     node = &Node(offset);
     if (!node->entries.empty()) {
@@ -119,7 +121,7 @@ CdxPosition CdxTree::Previous(CdxPosition at) {
   const CdxNode* node = &Node(at.leaf);
   if (at.index > 0) return CdxPosition{at.leaf, at.index - 1};
   const CdxEntry first = node->entries.empty() ? CdxEntry{} : node->entries.front();
-  uint32_t offset = node->left;
+  std::uint32_t offset = node->left;
   while (offset != kNoPage) {
     node = &Node(offset);
     if (!node->entries.empty()) {
@@ -136,7 +138,7 @@ CdxPosition CdxTree::Previous(CdxPosition at) {
   return {};
 }
 
-CdxPosition CdxTree::LowerBound(std::string_view key, uint32_t record) {
+CdxPosition CdxTree::LowerBound(std::string_view key, std::uint32_t record) {
   CdxPosition at = Descend(key, record, Bound::kEntry, nullptr);
   if (at.index < Node(at.leaf).entries.size()) return at;
   return Next(CdxPosition{at.leaf, at.index - (at.index > 0 ? 1 : 0)});
@@ -150,7 +152,7 @@ CdxPosition CdxTree::PrefixBound(std::string_view key, bool after) {
   return Next(CdxPosition{at.leaf, size - 1});
 }
 
-bool CdxTree::Insert(const std::string& key, uint32_t record) {
+bool CdxTree::Insert(const std::string& key, std::uint32_t record) {
   if (key.size() != format_.key_length) {
     throw RuntimeError("Key length does not match the tag", kCdxSubsystem,
                        std::to_string(key.size()));
@@ -169,7 +171,7 @@ bool CdxTree::Insert(const std::string& key, uint32_t record) {
   return true;
 }
 
-bool CdxTree::Remove(const std::string& key, uint32_t record) {
+bool CdxTree::Remove(const std::string& key, std::uint32_t record) {
   std::vector<PathStep> path;
   const CdxPosition at = Descend(key, record, Bound::kEntry, &path);
   const CdxNode& found = Node(at.leaf);
@@ -183,7 +185,7 @@ bool CdxTree::Remove(const std::string& key, uint32_t record) {
   return true;
 }
 
-void CdxTree::Write(uint32_t offset, CdxNode node) {
+void CdxTree::Write(std::uint32_t offset, CdxNode node) {
   CdxPage page;
   if (!EncodeNode(node, format_, page)) {
     throw RuntimeError("Index node overflow", kCdxSubsystem, std::to_string(offset));
@@ -191,19 +193,19 @@ void CdxTree::Write(uint32_t offset, CdxNode node) {
   WritePage(offset, page, std::move(node));
 }
 
-void CdxTree::WritePage(uint32_t offset, const CdxPage& page, CdxNode node) {
+void CdxTree::WritePage(std::uint32_t offset, const CdxPage& page, CdxNode node) {
   pager_->Write(offset, page);
   cache_.insert_or_assign(offset, std::move(node));
 }
 
-void CdxTree::Relink(uint32_t offset, bool set_left, uint32_t value) {
+void CdxTree::Relink(std::uint32_t offset, bool set_left, std::uint32_t value) {
   if (offset == kNoPage) return;
   CdxNode node = TakeNode(offset);
   (set_left ? node.left : node.right) = value;
   Write(offset, std::move(node));
 }
 
-void CdxTree::ChangeRoot(uint32_t root) {
+void CdxTree::ChangeRoot(std::uint32_t root) {
   root_ = root;
   pager_->WriteRoot(header_offset_, root);
 }
@@ -211,7 +213,7 @@ void CdxTree::ChangeRoot(uint32_t root) {
 // Moves the first part of an overfull node into a new page linked in on its left; the node
 // keeps its offset and the rest. Adds the entries that describe the two pages, left first, to
 // `up`.
-void CdxTree::SplitOff(uint32_t offset, CdxNode node, std::vector<CdxEntry>& up) {
+void CdxTree::SplitOff(std::uint32_t offset, CdxNode node, std::vector<CdxEntry>& up) {
   const std::span<const CdxEntry> all(node.entries);
   const bool leaf = node.leaf();
   size_t cut = all.size() / 2;
@@ -224,8 +226,8 @@ void CdxTree::SplitOff(uint32_t offset, CdxNode node, std::vector<CdxEntry>& up)
   left.entries.assign(std::make_move_iterator(node.entries.begin()),
                       std::make_move_iterator(node.entries.begin() + static_cast<ptrdiff_t>(cut)));
   node.entries.erase(node.entries.begin(), node.entries.begin() + static_cast<ptrdiff_t>(cut));
-  const uint32_t left_offset = pager_->Allocate();
-  const uint32_t left_neighbour = left.left;
+  const std::uint32_t left_offset = pager_->Allocate();
+  const std::uint32_t left_neighbour = left.left;
   node.left = left_offset;
   up.push_back(UpEntry(left, left_offset));
   up.push_back(UpEntry(node, offset));
@@ -238,10 +240,10 @@ void CdxTree::SplitOff(uint32_t offset, CdxNode node, std::vector<CdxEntry>& up)
 
 // After a removal: folds the left sibling (same parent) into the node when both fit in one
 // page. The left page is added to `unlinked`.
-bool CdxTree::MergeWithLeft(const PathStep& parent, uint32_t offset, CdxNode& node,
-                            std::vector<uint32_t>& unlinked) {
+bool CdxTree::MergeWithLeft(const PathStep& parent, std::uint32_t offset, CdxNode& node,
+                            std::vector<std::uint32_t>& unlinked) {
   if (parent.index == 0) return false;
-  const uint32_t left_offset = Node(parent.offset).entries[parent.index - 1].child;
+  const std::uint32_t left_offset = Node(parent.offset).entries[parent.index - 1].child;
   if (!NodesFitTogether(Node(left_offset).entries, node.entries, node.leaf(), format_)) {
     return false;
   }
@@ -257,19 +259,19 @@ bool CdxTree::MergeWithLeft(const PathStep& parent, uint32_t offset, CdxNode& no
 
 // Writes a changed node and carries the change up the path: splits add an entry to the
 // parent, emptied nodes leave it, and a changed last key updates the parent's entry.
-void CdxTree::StoreAndFree(std::vector<PathStep>& path, uint32_t offset, CdxNode node,
+void CdxTree::StoreAndFree(std::vector<PathStep>& path, std::uint32_t offset, CdxNode node,
                            bool shrinking) {
-  std::vector<uint32_t> unlinked;
+  std::vector<std::uint32_t> unlinked;
   Store(path, offset, std::move(node), shrinking, unlinked);
   // Freed only now that no parent, sibling or root pointer leads to them. A process stopped
   // in between (killed, or its disk failing) leaves pages that are neither linked nor free,
   // which costs space; freed first, they would be linked and free at once, and the next
   // allocation would hand a live page of this tree to another.
-  for (uint32_t page : unlinked) pager_->Release(page);
+  for (std::uint32_t page : unlinked) pager_->Release(page);
 }
 
-void CdxTree::Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, bool shrinking,
-                    std::vector<uint32_t>& unlinked) {
+void CdxTree::Store(std::vector<PathStep>& path, std::uint32_t offset, CdxNode node, bool shrinking,
+                    std::vector<std::uint32_t>& unlinked) {
   while (true) {
     const bool is_root = path.empty();
     const PathStep parent = is_root ? PathStep{kNoPage, 0} : path.back();
@@ -283,7 +285,7 @@ void CdxTree::Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, 
       unlinked.push_back(offset);
     } else if (is_root && !node.leaf() && node.entries.size() == 1) {
       // A root with one child hands the root over to it.
-      const uint32_t child = node.entries.front().child;
+      const std::uint32_t child = node.entries.front().child;
       CdxNode child_node = TakeNode(child);
       child_node.set_root(true);
       Write(child, std::move(child_node));
@@ -314,7 +316,7 @@ void CdxTree::Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, 
         CdxNode root;
         root.attributes = kAttributeRoot;
         root.entries = std::move(up);
-        const uint32_t root_offset = pager_->Allocate();
+        const std::uint32_t root_offset = pager_->Allocate();
         Write(root_offset, root);
         ChangeRoot(root_offset);
       }

@@ -28,7 +28,7 @@ namespace morvento::xbase {
 
 // A place in the leaf level: the leaf's offset and the index of the entry in it.
 struct CdxPosition {
-  uint32_t leaf = cdx::kNoPage;
+  std::uint32_t leaf = cdx::kNoPage;
   size_t index = 0;
   bool valid() const { return leaf != cdx::kNoPage; }
 };
@@ -36,17 +36,17 @@ struct CdxPosition {
 class CdxTree {
  public:
   // header_offset: where the tag header is (0 for the tag directory); root: its root pointer.
-  CdxTree(CdxPager& pager, uint32_t header_offset, uint32_t root, CdxKeyFormat format);
+  CdxTree(CdxPager& pager, std::uint32_t header_offset, std::uint32_t root, CdxKeyFormat format);
 
   CdxPager& pager() const { return *pager_; }
   const CdxKeyFormat& format() const { return format_; }
-  uint32_t root() const { return root_; }
-  uint32_t header_offset() const { return header_offset_; }
-  void set_root(uint32_t root) { root_ = root; }
+  std::uint32_t root() const { return root_; }
+  std::uint32_t header_offset() const { return header_offset_; }
+  void set_root(std::uint32_t root) { root_ = root; }
   void DropCache() { cache_.clear(); }
 
   // The decoded node at offset (cached). CdxCorruption on a damaged page.
-  const CdxNode& Node(uint32_t offset);
+  const CdxNode& Node(std::uint32_t offset);
 
   CdxPosition First();
   CdxPosition Last();
@@ -56,51 +56,52 @@ class CdxTree {
   const CdxEntry& At(CdxPosition at) { return Node(at.leaf).entries[at.index]; }
 
   // The first entry at or after (key, record).
-  CdxPosition LowerBound(std::string_view key, uint32_t record);
+  CdxPosition LowerBound(std::string_view key, std::uint32_t record);
   // The first entry whose first key.size() bytes are >= key (after: > key).
   CdxPosition PrefixBound(std::string_view key, bool after);
 
   // Adds the entry; false (and nothing changes) when it is already there.
-  bool Insert(const std::string& key, uint32_t record);
+  bool Insert(const std::string& key, std::uint32_t record);
   // Removes the entry; false when it is not there.
-  bool Remove(const std::string& key, uint32_t record);
+  bool Remove(const std::string& key, std::uint32_t record);
 
  private:
   struct PathStep {
-    uint32_t offset;
+    std::uint32_t offset;
     size_t index;  // entry of this interior node followed downwards
   };
   enum class Bound { kEntry, kPrefixAtLeast, kPrefixAbove };
 
   // Descends towards the first entry at/after the target; fills path with interior steps.
-  CdxPosition Descend(std::string_view key, uint32_t record, Bound bound,
+  CdxPosition Descend(std::string_view key, std::uint32_t record, Bound bound,
                       std::vector<PathStep>* path);
   CdxPosition Edge(bool last);
-  bool Before(const CdxEntry& entry, std::string_view key, uint32_t record, Bound bound) const;
+  bool Before(const CdxEntry& entry, std::string_view key, std::uint32_t record, Bound bound) const;
 
   // The node at offset, taken out of the cache to be changed and written back: should the
   // change fail half-way, the next Node() reads the page from the file again.
-  CdxNode TakeNode(uint32_t offset);
+  CdxNode TakeNode(std::uint32_t offset);
   // Pages that no longer belong to the tree are added to `unlinked`, for the caller to free
   // once every pointer to them is gone from the file.
-  void Store(std::vector<PathStep>& path, uint32_t offset, CdxNode node, bool shrinking,
-             std::vector<uint32_t>& unlinked);
-  void StoreAndFree(std::vector<PathStep>& path, uint32_t offset, CdxNode node, bool shrinking);
+  void Store(std::vector<PathStep>& path, std::uint32_t offset, CdxNode node, bool shrinking,
+             std::vector<std::uint32_t>& unlinked);
+  void StoreAndFree(std::vector<PathStep>& path, std::uint32_t offset, CdxNode node,
+                    bool shrinking);
   // Write packs the node (RuntimeError when it overflows a page); WritePage writes a page the
   // node was already packed into. Both leave the node in the cache.
-  void Write(uint32_t offset, CdxNode node);
-  void WritePage(uint32_t offset, const CdxPage& page, CdxNode node);
-  void Relink(uint32_t offset, bool set_left, uint32_t value);
-  void ChangeRoot(uint32_t root);
-  void SplitOff(uint32_t offset, CdxNode node, std::vector<CdxEntry>& up);
-  bool MergeWithLeft(const PathStep& parent, uint32_t offset, CdxNode& node,
-                     std::vector<uint32_t>& unlinked);
+  void Write(std::uint32_t offset, CdxNode node);
+  void WritePage(std::uint32_t offset, const CdxPage& page, CdxNode node);
+  void Relink(std::uint32_t offset, bool set_left, std::uint32_t value);
+  void ChangeRoot(std::uint32_t root);
+  void SplitOff(std::uint32_t offset, CdxNode node, std::vector<CdxEntry>& up);
+  bool MergeWithLeft(const PathStep& parent, std::uint32_t offset, CdxNode& node,
+                     std::vector<std::uint32_t>& unlinked);
 
   CdxPager* pager_;
-  uint32_t header_offset_;
-  uint32_t root_;
+  std::uint32_t header_offset_;
+  std::uint32_t root_;
   CdxKeyFormat format_;
-  std::unordered_map<uint32_t, CdxNode> cache_;
+  std::unordered_map<std::uint32_t, CdxNode> cache_;
 };
 
 }  // namespace morvento::xbase

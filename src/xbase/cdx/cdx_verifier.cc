@@ -1,5 +1,6 @@
 #include "xbase/cdx/cdx_verifier.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -25,14 +26,14 @@ class StructureWalk {
     CheckSiblings();
   }
   // Leaf entries with the offset of their leaf, in walk order.
-  const std::vector<std::pair<CdxEntry, uint32_t>>& entries() const { return entries_; }
+  const std::vector<std::pair<CdxEntry, std::uint32_t>>& entries() const { return entries_; }
 
  private:
-  void Report(uint32_t offset, std::string what) {
+  void Report(std::uint32_t offset, std::string what) {
     findings_.push_back(CdxFinding{offset, tag_.name() + ": " + std::move(what)});
   }
 
-  std::optional<CdxEntry> Visit(uint32_t offset, int depth) {
+  std::optional<CdxEntry> Visit(std::uint32_t offset, int depth) {
     if (depth > kMaxDepth) {
       Report(offset, "tree deeper than " + std::to_string(kMaxDepth) + " levels");
       return std::nullopt;
@@ -65,7 +66,7 @@ class StructureWalk {
     return node.entries.back();
   }
 
-  std::optional<CdxEntry> VisitLeaf(const CdxNode& node, uint32_t offset, int depth) {
+  std::optional<CdxEntry> VisitLeaf(const CdxNode& node, std::uint32_t offset, int depth) {
     if (leaf_depth_ < 0) leaf_depth_ = depth;
     if (leaf_depth_ != depth) Report(offset, "leaf at uneven depth");
     if (node.entries.empty() && depth > 0) Report(offset, "empty leaf");
@@ -85,11 +86,11 @@ class StructureWalk {
   }
 
   void CheckSiblings() {
-    for (const std::vector<uint32_t>& level : levels_) {
+    for (const std::vector<std::uint32_t>& level : levels_) {
       for (size_t i = 0; i < level.size(); ++i) {
         const CdxNode& node = tree_.Node(level[i]);
-        const uint32_t left = i == 0 ? kNoPage : level[i - 1];
-        const uint32_t right = i + 1 == level.size() ? kNoPage : level[i + 1];
+        const std::uint32_t left = i == 0 ? kNoPage : level[i - 1];
+        const std::uint32_t right = i + 1 == level.size() ? kNoPage : level[i + 1];
         if (node.left != left || node.right != right) {
           Report(level[i], "broken sibling chain");
         }
@@ -100,24 +101,24 @@ class StructureWalk {
   CdxTag& tag_;
   CdxTree& tree_;
   std::vector<CdxFinding>& findings_;
-  std::set<uint32_t> visited_;
-  std::vector<std::vector<uint32_t>> levels_;
-  std::vector<std::pair<CdxEntry, uint32_t>> entries_;
+  std::set<std::uint32_t> visited_;
+  std::vector<std::vector<std::uint32_t>> levels_;
+  std::vector<std::pair<CdxEntry, std::uint32_t>> entries_;
   int leaf_depth_ = -1;
 };
 
 void CheckRecords(CdxTag& tag, CdxKeySource& source,
-                  const std::vector<std::pair<CdxEntry, uint32_t>>& found,
+                  const std::vector<std::pair<CdxEntry, std::uint32_t>>& found,
                   std::vector<CdxFinding>& findings) {
   std::vector<CdxEntry> expected;
-  const uint32_t count = source.RecordCount();
-  for (uint32_t record = 1; record <= count; ++record) {
+  const std::uint32_t count = source.RecordCount();
+  for (std::uint32_t record = 1; record <= count; ++record) {
     if (auto key = source.KeyOf(record)) expected.push_back(CdxEntry{std::move(*key), record, 0});
   }
   SortEntries(expected, tag.header().unique());
-  std::map<uint32_t, std::string> wanted;
+  std::map<std::uint32_t, std::string> wanted;
   for (CdxEntry& e : expected) wanted.emplace(e.record, std::move(e.key));
-  std::set<uint32_t> seen;
+  std::set<std::uint32_t> seen;
   for (const auto& [entry, leaf] : found) {
     const auto it = wanted.find(entry.record);
     const std::string record = "record " + std::to_string(entry.record);

@@ -16,7 +16,7 @@
 namespace morvento::xbase {
 
 struct CdxFinding {
-  uint32_t offset = 0;  // the page concerned; 0 for a record whose key is missing
+  std::uint32_t offset = 0;  // the page concerned; 0 for a record whose key is missing
   std::string what;
 };
 

@@ -1,5 +1,6 @@
 #include "xbase/core/date.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace morvento::xbase {
@@ -7,10 +8,10 @@ namespace morvento::xbase {
 namespace {
 
 // Julian day number of a proleptic Gregorian date (Fliegel and Van Flandern).
-int64_t JulianOf(int64_t y, int64_t m, int64_t d) {
-  const int64_t a = (14 - m) / 12;
-  const int64_t yy = y + 4800 - a;
-  const int64_t mm = m + 12 * a - 3;
+std::int64_t JulianOf(std::int64_t y, std::int64_t m, std::int64_t d) {
+  const std::int64_t a = (14 - m) / 12;
+  const std::int64_t yy = y + 4800 - a;
+  const std::int64_t mm = m + 12 * a - 3;
   return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
 }
 
@@ -52,12 +53,12 @@ Date Date::FromCivil(int year, int month, int day) {
 
 CivilDate Date::civil() const {
   if (empty()) return CivilDate{};
-  int64_t a = julian_ + 32044;
-  int64_t b = (4 * a + 3) / 146097;
-  int64_t c = a - 146097 * b / 4;
-  int64_t d = (4 * c + 3) / 1461;
-  int64_t e = c - 1461 * d / 4;
-  int64_t m = (5 * e + 2) / 153;
+  std::int64_t a = julian_ + 32044;
+  std::int64_t b = (4 * a + 3) / 146097;
+  std::int64_t c = a - 146097 * b / 4;
+  std::int64_t d = (4 * c + 3) / 1461;
+  std::int64_t e = c - 1461 * d / 4;
+  std::int64_t m = (5 * e + 2) / 153;
   CivilDate out;
   out.day = static_cast<int>(e - (153 * m + 2) / 5 + 1);
   out.month = static_cast<int>(m + 3 - 12 * (m / 10));

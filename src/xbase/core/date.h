@@ -23,14 +23,14 @@ struct CivilDate {
 class Date {
  public:
   constexpr Date() = default;  // the empty date
-  static constexpr Date FromJulian(int64_t julian) { return Date(julian); }
+  static constexpr Date FromJulian(std::int64_t julian) { return Date(julian); }
   // The date of a calendar day; the empty date when the day does not exist (30 February) or
   // the year is outside 1..9999.
   static Date FromCivil(int year, int month, int day);
   static Date FromCivil(const CivilDate& d) { return FromCivil(d.year, d.month, d.day); }
 
   bool empty() const { return julian_ == 0; }
-  int64_t julian() const { return julian_; }
+  std::int64_t julian() const { return julian_; }
   CivilDate civil() const;  // {0,0,0} for the empty date
   int year() const { return civil().year; }
   int month() const { return civil().month; }
@@ -39,15 +39,15 @@ class Date {
   int day_of_week() const;
 
   // Adding days to the empty date keeps it empty, as the runtime does.
-  Date AddDays(int64_t days) const { return empty() ? Date() : Date(julian_ + days); }
+  Date AddDays(std::int64_t days) const { return empty() ? Date() : Date(julian_ + days); }
   // Difference in days; an empty operand counts as day 0.
-  int64_t operator-(const Date& other) const { return julian_ - other.julian_; }
+  std::int64_t operator-(const Date& other) const { return julian_ - other.julian_; }
 
   auto operator<=>(const Date&) const = default;
 
  private:
-  constexpr explicit Date(int64_t julian) : julian_(julian) {}
-  int64_t julian_ = 0;
+  constexpr explicit Date(std::int64_t julian) : julian_(julian) {}
+  std::int64_t julian_ = 0;
 };
 
 // The date settings of a run. The runtime starts with the American form "mm/dd/yy", no

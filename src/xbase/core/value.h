@@ -27,8 +27,8 @@ using ValueArray = std::vector<Value>;
 // -1 when it has none, in which case STR() picks the runtime's defaults.
 struct Numeric {
   double value = 0;
-  int16_t width = -1;
-  int16_t decimals = -1;
+  std::int16_t width = -1;
+  std::int16_t decimals = -1;
 };
 
 class Value {
@@ -40,13 +40,13 @@ class Value {
   Value(std::string_view text) : data_(std::string(text)) {}  // NOLINT
   Value(const char* text) : data_(std::string(text)) {}       // NOLINT
   Value(double number) : data_(Numeric{number}) {}            // NOLINT
-  Value(int number) : data_(Numeric{static_cast<double>(number)}) {}      // NOLINT
-  Value(int64_t number) : data_(Numeric{static_cast<double>(number)}) {}  // NOLINT
-  Value(Numeric number) : data_(number) {}                                // NOLINT
-  Value(Date date) : data_(date) {}                                       // NOLINT
-  Value(bool logical) : data_(logical) {}                                 // NOLINT
-  Value(std::shared_ptr<ValueArray> array) : data_(std::move(array)) {}   // NOLINT
-  Value(std::shared_ptr<Structure> object) : data_(std::move(object)) {}  // NOLINT
+  Value(int number) : data_(Numeric{static_cast<double>(number)}) {}           // NOLINT
+  Value(std::int64_t number) : data_(Numeric{static_cast<double>(number)}) {}  // NOLINT
+  Value(Numeric number) : data_(number) {}                                     // NOLINT
+  Value(Date date) : data_(date) {}                                            // NOLINT
+  Value(bool logical) : data_(logical) {}                                      // NOLINT
+  Value(std::shared_ptr<ValueArray> array) : data_(std::move(array)) {}        // NOLINT
+  Value(std::shared_ptr<Structure> object) : data_(std::move(object)) {}       // NOLINT
 
   static Value NewArray(ValueArray items = {});
 

@@ -1,6 +1,7 @@
 #include "xbase/dbf/dbf_field_codec.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 

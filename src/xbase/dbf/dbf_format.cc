@@ -1,6 +1,7 @@
 #include "xbase/dbf/dbf_format.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "xbase/dbf/table_error.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "platform/platform_error.h"
 #include "xbase/dbf/table_error.h"

@@ -1,6 +1,7 @@
 #include "xbase/dbf/fpt_file.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/platform_error.h"

@@ -1,6 +1,7 @@
 #include "xbase/expr/expr_arguments.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "xbase/expr/expr_error.h"
 
@@ -12,12 +13,12 @@ const Value kNil;
 
 }  // namespace
 
-int64_t ClampedCount(double value) {
+std::int64_t ClampedCount(double value) {
   if (std::isnan(value)) return 0;
   const double limit = static_cast<double>(Arguments::kCountLimit);
   if (value > limit) return Arguments::kCountLimit;
   if (value < -limit) return -Arguments::kCountLimit;
-  return static_cast<int64_t>(std::trunc(value));
+  return static_cast<std::int64_t>(std::trunc(value));
 }
 
 void Arguments::Fail() const { ThrowArgumentError(function_, kExprFunctionArgument); }
@@ -46,9 +47,9 @@ bool Arguments::Logical(std::size_t i) const {
   return At(i).logical();
 }
 
-int64_t Arguments::Count(std::size_t i) const { return ClampedCount(Number(i)); }
+std::int64_t Arguments::Count(std::size_t i) const { return ClampedCount(Number(i)); }
 
-std::optional<int64_t> Arguments::OptionalCount(std::size_t i) const {
+std::optional<std::int64_t> Arguments::OptionalCount(std::size_t i) const {
   if (!Given(i)) return std::nullopt;
   return Count(i);
 }

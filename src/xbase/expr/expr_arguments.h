@@ -30,14 +30,14 @@ class Arguments {
   Date DateAt(std::size_t i) const;
   bool Logical(std::size_t i) const;
   // A whole number (fraction dropped), clamped to +-kCountLimit.
-  int64_t Count(std::size_t i) const;
-  std::optional<int64_t> OptionalCount(std::size_t i) const;
+  std::int64_t Count(std::size_t i) const;
+  std::optional<std::int64_t> OptionalCount(std::size_t i) const;
   // The first byte of a text argument, or `fallback` when it is not given or empty.
   char FillCharacter(std::size_t i, char fallback) const;
 
   [[noreturn]] void Fail() const;
 
-  static constexpr int64_t kCountLimit = int64_t{1} << 40;
+  static constexpr std::int64_t kCountLimit = std::int64_t{1} << 40;
 
  private:
   std::string_view function_;
@@ -45,7 +45,7 @@ class Arguments {
 };
 
 // A whole number clamped to +-Arguments::kCountLimit; NaN gives 0.
-int64_t ClampedCount(double value);
+std::int64_t ClampedCount(double value);
 
 }  // namespace morvento::xbase
 

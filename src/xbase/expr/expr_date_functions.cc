@@ -1,6 +1,7 @@
 // The date functions of the standard library. Text forms follow the run's date settings; the
 // empty date gives 0 for its parts and empty names.
 #include <array>
+#include <cstdint>
 
 #include "xbase/expr/expr_arguments.h"
 #include "xbase/expr/expr_standard_functions.h"
@@ -18,7 +19,7 @@ constexpr std::array<const char*, 12> kMonthNames = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
 
-Value Whole(int64_t n) { return Value(Numeric{static_cast<double>(n), -1, 0}); }
+Value Whole(std::int64_t n) { return Value(Numeric{static_cast<double>(n), -1, 0}); }
 
 Value DtoS(CallContext&, Args values) { return Value(Dtos(Arguments("DTOS", values).DateAt(0))); }
 

@@ -1,6 +1,7 @@
 // The number functions of the standard library and the conversions between numbers and texts.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "xbase/core/number_format.h"
 #include "xbase/expr/expr_arguments.h"
@@ -16,9 +17,9 @@ using Args = std::span<const Value>;
 using Shapes = std::span<const ArgShape>;
 
 // The largest number of decimals ROUND works with; beyond it a double has no digits left.
-constexpr int64_t kMaxRoundDecimals = 20;
+constexpr std::int64_t kMaxRoundDecimals = 20;
 
-std::optional<int64_t> Constant(Shapes args, std::size_t i) {
+std::optional<std::int64_t> Constant(Shapes args, std::size_t i) {
   if (i >= args.size() || !args[i].constant || !args[i].constant->is_numeric()) return {};
   return ClampedCount(args[i].constant->number());
 }
@@ -38,24 +39,24 @@ Value StrZero(CallContext&, Args values) {
 // STR(n[, w[, d]]) is as wide as its layout: a constant width, or the number's own.
 ExprShape StrShape(Shapes args) {
   if (args[0].shape.type != 'N') return ExprShape::Character(-1);
-  const Numeric size{0, static_cast<int16_t>(std::clamp(args[0].shape.width, -1, 9999)),
-                     static_cast<int16_t>(std::clamp(args[0].shape.decimals, -1, 9999))};
+  const Numeric size{0, static_cast<std::int16_t>(std::clamp(args[0].shape.width, -1, 9999)),
+                     static_cast<std::int16_t>(std::clamp(args[0].shape.decimals, -1, 9999))};
   const bool width_unknown = args.size() > 1 && !Constant(args, 1) && !args[1].constant;
   if (width_unknown) return ExprShape::Character(-1);
   auto layout = StrLayout(size, Constant(args, 1), Constant(args, 2));
   return ExprShape::Character(
-      static_cast<int>(std::clamp<int64_t>(layout.width, 0, kMaxTextLength)));
+      static_cast<int>(std::clamp<std::int64_t>(layout.width, 0, kMaxTextLength)));
 }
 
 // VAL(text): the number at the start of the text, keeping the decimals it was written with.
 Value Val(CallContext&, Args values) {
   Arguments a("VAL", values);
   const std::string& s = a.Text(0);
-  int16_t decimals = 0;
+  std::int16_t decimals = 0;
   if (const std::size_t point = s.find('.'); point != std::string::npos) {
     std::size_t i = point + 1;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-    decimals = static_cast<int16_t>(std::min<std::size_t>(i - point - 1, 99));
+    decimals = static_cast<std::int16_t>(std::min<std::size_t>(i - point - 1, 99));
   }
   return Value(Numeric{ParseDecimal(s), -1, decimals});
 }
@@ -69,7 +70,8 @@ Value TransformValue(CallContext& context, Args values) {
 Value Round(CallContext&, Args values) {
   Arguments a("ROUND", values);
   const Numeric& n = a.NumericAt(0);
-  const int64_t decimals = std::clamp<int64_t>(a.Count(1), -kMaxRoundDecimals, kMaxRoundDecimals);
+  const std::int64_t decimals =
+      std::clamp<std::int64_t>(a.Count(1), -kMaxRoundDecimals, kMaxRoundDecimals);
   double rounded;
   if (decimals >= 0) {
     rounded = RoundHalfAway(n.value, static_cast<int>(decimals));
@@ -77,7 +79,8 @@ Value Round(CallContext&, Args values) {
     const double scale = std::pow(10.0, static_cast<double>(-decimals));
     rounded = RoundHalfAway(n.value / scale, 0) * scale;
   }
-  return Value(Numeric{rounded, n.width, static_cast<int16_t>(std::max<int64_t>(decimals, 0))});
+  return Value(
+      Numeric{rounded, n.width, static_cast<std::int16_t>(std::max<std::int64_t>(decimals, 0))});
 }
 
 Value Int(CallContext&, Args values) {
@@ -111,7 +114,7 @@ Value Mod(CallContext&, Args values) {
   double r = y == 0 ? 0 : std::fmod(x, y);
   if (r != 0 && (r < 0) != (y < 0)) r += y;
   const int decimals = std::max<int>({a.NumericAt(0).decimals, a.NumericAt(1).decimals, 0});
-  return Value(Numeric{r, -1, static_cast<int16_t>(decimals)});
+  return Value(Numeric{r, -1, static_cast<std::int16_t>(decimals)});
 }
 
 ExprShape SameNumber(Shapes args) {
@@ -128,7 +131,7 @@ void RegisterNumberFunctions(FunctionTable& t) {
   t.Register("ROUND", 2, 2, Round, [](Shapes s) {
     auto d = Constant(s, 1);
     return ExprShape::Numeric(s[0].shape.width,
-                              d ? static_cast<int>(std::clamp<int64_t>(*d, 0, 20)) : -1);
+                              d ? static_cast<int>(std::clamp<std::int64_t>(*d, 0, 20)) : -1);
   });
   t.Register("INT", 1, 1, Int, [](Shapes s) { return ExprShape::Numeric(s[0].shape.width, 0); });
   t.Register("ABS", 1, 1, Abs, SameNumber);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "xbase/core/text.h"
 #include "xbase/expr/expr_error.h"
@@ -11,13 +12,13 @@ namespace morvento::xbase {
 namespace {
 
 // The calendar range a date may take: 1 January 1 to 31 December 9999, as Julian days.
-constexpr int64_t kFirstJulian = 1721426;
-constexpr int64_t kLastJulian = 5373484;
+constexpr std::int64_t kFirstJulian = 1721426;
+constexpr std::int64_t kLastJulian = 5373484;
 
 int Decimals(const Numeric& n) { return n.decimals < 0 ? 0 : n.decimals; }
 
 Value Number(double value, int decimals) {
-  return Value(Numeric{value, -1, static_cast<int16_t>(std::min(decimals, 99))});
+  return Value(Numeric{value, -1, static_cast<std::int16_t>(std::min(decimals, 99))});
 }
 
 // `date` moved by `days` (fractions dropped); an empty date stays empty.
@@ -25,7 +26,7 @@ Date AddDays(Date date, double days, std::string_view operation) {
   if (date.empty()) return date;
   const double target = static_cast<double>(date.julian()) + std::trunc(days);
   if (!(target >= kFirstJulian && target <= kLastJulian)) ThrowDateOutOfRange(operation);
-  return Date::FromJulian(static_cast<int64_t>(target));
+  return Date::FromJulian(static_cast<std::int64_t>(target));
 }
 
 Value Add(const Value& l, const Value& r) {

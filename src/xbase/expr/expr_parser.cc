@@ -1,6 +1,7 @@
 #include "xbase/expr/expr_parser.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "xbase/expr/expr_error.h"
 #include "xbase/expr/expr_lexer.h"
@@ -215,7 +216,7 @@ class Parser {
     const Token& token = Next();
     switch (token.kind) {
       case TokenKind::kNumber:
-        return Literal(Value(Numeric{token.number, -1, static_cast<int16_t>(token.decimals)}),
+        return Literal(Value(Numeric{token.number, -1, static_cast<std::int16_t>(token.decimals)}),
                        token.offset);
       case TokenKind::kText:
         return Literal(Value(token.text), token.offset);

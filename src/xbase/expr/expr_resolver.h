@@ -69,8 +69,8 @@ class ExprResolver {
   // The position of the current area, as DELETED(), RECNO(), RECCOUNT(), EOF(), BOF() and
   // FOUND() answer. Without a selected area: false, 0, 0, true, true, false.
   virtual bool Deleted() = 0;
-  virtual int64_t RecNo() = 0;
-  virtual int64_t RecCount() = 0;
+  virtual std::int64_t RecNo() = 0;
+  virtual std::int64_t RecCount() = 0;
   virtual bool Eof() = 0;
   virtual bool Bof() = 0;
   virtual bool Found() = 0;

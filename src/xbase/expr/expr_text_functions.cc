@@ -1,6 +1,7 @@
 // The text functions of the standard library. Positions are 1-based; a position or count out
 // of range never fails, it gives the part of the text that exists (SUBSTR past the end is "").
 #include <algorithm>
+#include <cstdint>
 
 #include "xbase/core/letter_case.h"
 #include "xbase/core/text.h"
@@ -17,7 +18,7 @@ using Args = std::span<const Value>;
 using Shapes = std::span<const ArgShape>;
 
 // The constant value of argument `i` as a whole number, when it is a literal number.
-std::optional<int64_t> ConstantCount(Shapes args, std::size_t i) {
+std::optional<std::int64_t> ConstantCount(Shapes args, std::size_t i) {
   if (i >= args.size() || !args[i].constant || !args[i].constant->is_numeric()) return {};
   return ClampedCount(args[i].constant->number());
 }
@@ -30,23 +31,24 @@ ExprShape SameTextWidth(Shapes args) {
 // A text of the width given by the constant argument `i`.
 ExprShape WidthFromArgument(Shapes args, std::size_t i) {
   auto n = ConstantCount(args, i);
-  return ExprShape::Character(n ? static_cast<int>(std::clamp<int64_t>(*n, 0, kMaxTextLength))
+  return ExprShape::Character(n ? static_cast<int>(std::clamp<std::int64_t>(*n, 0, kMaxTextLength))
                                 : -1);
 }
 
-std::size_t Clamp(int64_t n, std::size_t high) {
-  return static_cast<std::size_t>(std::clamp<int64_t>(n, 0, static_cast<int64_t>(high)));
+std::size_t Clamp(std::int64_t n, std::size_t high) {
+  return static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, static_cast<std::int64_t>(high)));
 }
 
 Value Substr(CallContext&, Args values) {
   Arguments a("SUBSTR", values);
   const std::string& s = a.Text(0);
-  const int64_t size = static_cast<int64_t>(s.size());
-  int64_t start = a.Count(1);
+  const std::int64_t size = static_cast<std::int64_t>(s.size());
+  std::int64_t start = a.Count(1);
   // A negative start counts from the end; 0 is taken as 1.
-  start = start < 0 ? std::max<int64_t>(size + start, 0) : std::max<int64_t>(start - 1, 0);
+  start =
+      start < 0 ? std::max<std::int64_t>(size + start, 0) : std::max<std::int64_t>(start - 1, 0);
   if (start >= size) return Value(std::string());
-  const int64_t count = a.OptionalCount(2).value_or(size);
+  const std::int64_t count = a.OptionalCount(2).value_or(size);
   if (count <= 0) return Value(std::string());
   return Value(s.substr(static_cast<std::size_t>(start), Clamp(count, s.size())));
 }
@@ -56,7 +58,7 @@ ExprShape SubstrShape(Shapes args) {
   auto start = ConstantCount(args, 1);
   if (args[0].shape.width >= 0 && start && *start >= 1) {
     return ExprShape::Character(
-        static_cast<int>(std::max<int64_t>(args[0].shape.width - *start + 1, 0)));
+        static_cast<int>(std::max<std::int64_t>(args[0].shape.width - *start + 1, 0)));
   }
   return ExprShape::Character(-1);
 }
@@ -138,11 +140,11 @@ Value StrTran(CallContext&, Args values) {
   const std::string& s = a.Text(0);
   const std::string& search = a.Text(1);
   const std::string replace = a.Given(2) ? a.Text(2) : std::string();
-  const int64_t first = std::max<int64_t>(a.OptionalCount(3).value_or(1), 1);
-  const int64_t count = a.OptionalCount(4).value_or(Arguments::kCountLimit);
+  const std::int64_t first = std::max<std::int64_t>(a.OptionalCount(3).value_or(1), 1);
+  const std::int64_t count = a.OptionalCount(4).value_or(Arguments::kCountLimit);
   if (search.empty() || count <= 0) return Value(s);
   std::string out;
-  int64_t seen = 0, replaced = 0;
+  std::int64_t seen = 0, replaced = 0;
   std::size_t pos = 0;
   for (std::size_t hit; (hit = s.find(search, pos)) != std::string::npos;) {
     out.append(s, pos, hit - pos);
@@ -176,7 +178,7 @@ Value Stuff(CallContext&, Args values) {
 
 Value Chr(CallContext&, Args values) {
   Arguments a("CHR", values);
-  const int64_t code = ((a.Count(0) % 256) + 256) % 256;
+  const std::int64_t code = ((a.Count(0) % 256) + 256) % 256;
   return Value(std::string(1, static_cast<char>(code)));
 }
 

@@ -1,4 +1,6 @@
 // The functions that look at values, expression texts and the position of the current area.
+#include <cstdint>
+
 #include "xbase/expr/expr_arguments.h"
 #include "xbase/expr/expr_error.h"
 #include "xbase/expr/expr_evaluator.h"
@@ -42,7 +44,7 @@ Value ValType(CallContext&, Args values) {
 
 Value Empty(CallContext&, Args values) { return Value(Arguments("EMPTY", values).At(0).IsEmpty()); }
 
-Value Whole(int64_t n) { return Value(Numeric{static_cast<double>(n), -1, 0}); }
+Value Whole(std::int64_t n) { return Value(Numeric{static_cast<double>(n), -1, 0}); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "xbase/expr/expr_value_text.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "xbase/core/number_format.h"
 #include "xbase/core/text.h"
@@ -77,14 +78,14 @@ std::string TextByTemplate(std::string_view text, std::string_view layout) {
 // decimal point; any later one is written as it stands.
 std::string NumberByTemplate(double value, std::string_view layout) {
   const std::size_t point = layout.find('.');
-  int64_t slots = 0;
-  int64_t decimals = 0;
+  std::int64_t slots = 0;
+  std::int64_t decimals = 0;
   for (std::size_t i = 0; i < layout.size(); ++i) {
     if (!IsNumberSlot(layout[i])) continue;
     ++slots;
     if (point != layout.npos && i > point) ++decimals;
   }
-  const int64_t width = slots + (point != layout.npos ? 1 : 0);
+  const std::int64_t width = slots + (point != layout.npos ? 1 : 0);
   const std::string digits = StrText(value, NumberLayout{width, decimals});
   const bool overflow = digits.find('*') != std::string::npos;
   std::string out;
@@ -123,19 +124,20 @@ std::string TransformNumber(const Numeric& n, const Picture& p) {
 
 }  // namespace
 
-NumberLayout StrLayout(const Numeric& n, std::optional<int64_t> width,
-                       std::optional<int64_t> decimals) {
+NumberLayout StrLayout(const Numeric& n, std::optional<std::int64_t> width,
+                       std::optional<std::int64_t> decimals) {
   NumberLayout layout;
   if (width) {
     layout.width = *width;
     layout.decimals = decimals.value_or(0);
   } else {
-    layout.decimals = decimals ? *decimals : std::max<int64_t>(n.decimals, 0);
+    layout.decimals = decimals ? *decimals : std::max<std::int64_t>(n.decimals, 0);
     layout.width = n.width >= 0 && !decimals
                        ? n.width
                        : kDefaultNumberWidth + (layout.decimals > 0 ? layout.decimals + 1 : 0);
   }
-  layout.decimals = std::clamp<int64_t>(layout.decimals, 0, std::max<int64_t>(layout.width, 0));
+  layout.decimals =
+      std::clamp<std::int64_t>(layout.decimals, 0, std::max<std::int64_t>(layout.width, 0));
   return layout;
 }
 

@@ -18,14 +18,14 @@ namespace morvento::xbase {
 inline constexpr int kDefaultNumberWidth = 10;
 
 struct NumberLayout {
-  int64_t width = 0;
-  int64_t decimals = 0;
+  std::int64_t width = 0;
+  std::int64_t decimals = 0;
 };
 
 // The width and decimals STR(n, width, decimals) uses: a given width alone means no decimals;
 // nothing given takes the number's own size (a field N(12,2): 12 and 2), else the defaults.
-NumberLayout StrLayout(const Numeric& n, std::optional<int64_t> width,
-                       std::optional<int64_t> decimals);
+NumberLayout StrLayout(const Numeric& n, std::optional<std::int64_t> width,
+                       std::optional<std::int64_t> decimals);
 // STR(): right-aligned in `layout.width`, rounded half away from zero, asterisks when it does
 // not fit. Raises "String overflow" for a width beyond the text limit.
 std::string StrText(double value, NumberLayout layout);

@@ -1,5 +1,7 @@
 // Index orders of a work area: tags created through the area, opened again with the table,
 // selected by name or position, walked and sought; writes keep every tag right.
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.h"

@@ -2,6 +2,7 @@
 // says; a tag that shows no rule follows the setting; a tag holding keys of both rules is
 // read but never written.
 #include <algorithm>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 

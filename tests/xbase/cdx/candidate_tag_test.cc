@@ -2,6 +2,7 @@
 // already holds is refused with a clean error before any byte of the table or its index
 // changes, on a tag of ours marked candidate and on the candidate tag of a table made by
 // another program. Writes that keep a key, or move it to a free one, go through.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 

@@ -1,6 +1,8 @@
 // Moving through a tag as a work area does: seeks exact, soft and last, partial keys,
 // descending tags walked backwards, and a cursor that keeps its place when another process
 // changes the index under it.
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.h"
@@ -18,20 +20,20 @@ class CdxCursorTest : public ::testing::TestWithParam<bool> {
     access_.emplace(index_->Lock(CdxLockKind::kWrite));
     std::vector<CdxEntry> entries;
     const char* names[] = {"ALVAREZ", "BENITO", "BENITEZ", "CASTRO", "BENITO"};
-    for (uint32_t r = 0; r < 5; ++r) {
+    for (std::uint32_t r = 0; r < 5; ++r) {
       entries.push_back({EncodeCharacterKey(names[r], 8), r + 1, 0});
     }
     // Ascending order: ALVAREZ 1, BENITEZ 3, BENITO 2, BENITO 5, CASTRO 4.
     tag_ = &index_->AddTag({"NAME", "name", "", 8, CdxKeyType::kCharacter, GetParam()}, entries);
   }
-  std::vector<uint32_t> Order(CdxCursor& cursor, bool forwards) {
-    std::vector<uint32_t> out;
+  std::vector<std::uint32_t> Order(CdxCursor& cursor, bool forwards) {
+    std::vector<std::uint32_t> out;
     for (bool ok = forwards ? cursor.GoTop() : cursor.GoBottom(); ok; ok = cursor.Skip(forwards)) {
       out.push_back(cursor.record());
     }
     return out;
   }
-  std::vector<uint32_t> InOrder(std::vector<uint32_t> ascending) {
+  std::vector<std::uint32_t> InOrder(std::vector<std::uint32_t> ascending) {
     if (GetParam()) std::reverse(ascending.begin(), ascending.end());
     return ascending;
   }
@@ -58,8 +60,8 @@ TEST_P(CdxCursorTest, SeeksExactSoftAndLast) {
     bool soft;
     bool last;
     bool found;
-    uint32_t ascending_record;   // where it stands on an ascending tag (0: at the end)
-    uint32_t descending_record;  // and on a descending one
+    std::uint32_t ascending_record;   // where it stands on an ascending tag (0: at the end)
+    std::uint32_t descending_record;  // and on a descending one
   };
   const Case cases[] = {
       {"BENITO", false, false, true, 2, 5}, {"BENITO", false, true, true, 5, 2},
@@ -72,7 +74,7 @@ TEST_P(CdxCursorTest, SeeksExactSoftAndLast) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + (c.soft ? " soft" : "") + (c.last ? " last" : ""));
     EXPECT_EQ(cursor.Seek(c.key, c.soft, c.last), c.found);
-    const uint32_t want = descending ? c.descending_record : c.ascending_record;
+    const std::uint32_t want = descending ? c.descending_record : c.ascending_record;
     EXPECT_EQ(cursor.at_end(), want == 0);
     if (want != 0) EXPECT_EQ(cursor.record(), want);
   }
@@ -81,7 +83,7 @@ TEST_P(CdxCursorTest, SeeksExactSoftAndLast) {
 TEST_P(CdxCursorTest, KeepsItsPlaceWhenTheIndexChangesUnderIt) {
   CdxCursor cursor(*index_, *tag_);
   ASSERT_TRUE(cursor.Seek("BENITO", false));  // record 2 ascending, 5 descending
-  const uint32_t standing = cursor.record();
+  const std::uint32_t standing = cursor.record();
   // Another writer removes the entry the cursor stands on and adds one beside it; the index
   // is then re-read (as after a moved change counter).
   ASSERT_TRUE(tag_->Remove(EncodeCharacterKey("BENITO", 8), standing));

@@ -1,5 +1,6 @@
 // Indexes damaged on purpose: navigation stops with a corruption error naming the page, and
 // the verifier reports the damage instead of looping or crashing.
+#include <cstdint>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -14,9 +15,9 @@ namespace morvento::xbase {
 namespace {
 
 struct Layout {
-  uint32_t root;
-  uint32_t first_leaf;
-  uint32_t last_leaf;
+  std::uint32_t root;
+  std::uint32_t first_leaf;
+  std::uint32_t last_leaf;
 };
 
 class CdxDamageTest : public ::testing::Test {
@@ -27,13 +28,13 @@ class CdxDamageTest : public ::testing::Test {
     auto index = CdxIndex::Create(files.Open(path_, platform::OpenMode::kCreateNew), {});
     auto access = index->Lock(CdxLockKind::kWrite);
     std::vector<CdxEntry> entries;
-    for (uint32_t r = 1; r <= 2000; ++r) {
+    for (std::uint32_t r = 1; r <= 2000; ++r) {
       entries.push_back({EncodeCharacterKey("N" + std::to_string(r * 13 % 2000), 8), r, 0});
     }
     CdxTree& tree = index->AddTag({"T", "t", "", 8}, entries).tree();
     return Layout{tree.root(), tree.First().leaf, tree.Last().leaf};
   }
-  void Patch(uint32_t offset, const std::function<void(CdxPage&)>& change) {
+  void Patch(std::uint32_t offset, const std::function<void(CdxPage&)>& change) {
     platform::PosixFileSystem files;
     auto file = files.Open(path_, platform::OpenMode::kReadWrite);
     CdxPage page;

@@ -1,6 +1,7 @@
 // Every CDX made by other programs under the shared fixtures: each tag walks in strictly
 // ascending order both ways, and where the key is a plain field (or UPPER of one) the walk
 // equals the keys recomputed from the table, and a seek of every key finds its first record.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 
@@ -98,7 +99,7 @@ TEST(CdxFixtureTest, EveryTagWalksInOrderAndMatchesItsTable) {
         ASSERT_EQ(forward[i].record, expected->entries[i].record) << "entry " << i;
         ASSERT_EQ(forward[i].key, expected->entries[i].key) << "entry " << i;
       }
-      std::map<std::string, uint32_t> first_of_key;
+      std::map<std::string, std::uint32_t> first_of_key;
       for (const CdxEntry& e : expected->entries) first_of_key.emplace(e.key, e.record);
       for (const auto& [key, record] : first_of_key) {
         const CdxPosition at = tag->tree().PrefixBound(key, false);

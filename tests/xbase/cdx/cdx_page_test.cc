@@ -2,6 +2,7 @@
 // back to the same bytes; damaged nodes give a corruption error naming the page.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,12 +25,13 @@ constexpr CdxKeyFormat kIntegerKeys{4, cdx::kBinaryPad};
 // and 2, one byte per entry (2 record bits, 3 + 3 count bits), attribute bit 0x04 set.
 CdxPage ForeignLeaf() {
   CdxPage page{};
-  const uint8_t header[] = {0x07, 0x00, 0x02, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                            0xE1, 0x01, 0x03, 0x00, 0x00, 0x00, 0x07, 0x07, 0x02, 0x03, 0x03, 0x01};
+  const std::uint8_t header[] = {0x07, 0x00, 0x02, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
+                                 0xFF, 0xFF, 0xFF, 0xFF, 0xE1, 0x01, 0x03, 0x00,
+                                 0x00, 0x00, 0x07, 0x07, 0x02, 0x03, 0x03, 0x01};
   std::copy(std::begin(header), std::end(header), page.begin());
   page[24] = 0x01;  // record 1, nothing shared, nothing trimmed
   page[25] = 0x0E;  // record 2, 3 bytes shared with the key before
-  const uint8_t keys[] = {0x02, 0x80, 0x00, 0x00, 0x01};
+  const std::uint8_t keys[] = {0x02, 0x80, 0x00, 0x00, 0x01};
   std::copy(std::begin(keys), std::end(keys), page.end() - 5);
   return page;
 }
@@ -55,7 +57,7 @@ TEST(CdxPageTest, LeafRoundTripsTrailingPadsDuplicatesAndWideRecordNumbers) {
   node.attributes = cdx::kAttributeLeaf;
   node.left = 1024;
   node.right = 4096;
-  for (const auto& [text, record] : std::vector<std::pair<std::string, uint32_t>>{
+  for (const auto& [text, record] : std::vector<std::pair<std::string, std::uint32_t>>{
            {"", 1}, {"ABC", 70000}, {"ABC", 70001}, {"ABCD  X", 5}, {"ZZZZZZZZZZZZ", 0xFFFFFF}}) {
     node.entries.push_back({EncodeCharacterKey(text, 12), record, 0});
   }
@@ -132,8 +134,8 @@ TEST(CdxPageTest, KeysOrderAsTheirValues) {
   EXPECT_THROW(EncodeKey(Value(1.0), CdxKeyType::kNumeric, 4, false), RuntimeError);
 }
 
-void SetLeafWidths(CdxPage& page, uint8_t record_bits, uint8_t dup_bits, uint8_t trail_bits,
-                   uint8_t entry_bytes) {
+void SetLeafWidths(CdxPage& page, std::uint8_t record_bits, std::uint8_t dup_bits,
+                   std::uint8_t trail_bits, std::uint8_t entry_bytes) {
   page[cdx::kLeafRecordBits] = record_bits;
   page[cdx::kLeafDupBits] = dup_bits;
   page[cdx::kLeafTrailBits] = trail_bits;
@@ -176,7 +178,7 @@ TEST(CdxPageTest, DamagedNodesAreReportedWithTheirOffset) {
     CdxPage page = ForeignLeaf();
     c.damage(page);
     try {
-      DecodeNode(std::span<const uint8_t>(page.data(), c.size), kIntegerKeys, "x.cdx", 2560);
+      DecodeNode(std::span<const std::uint8_t>(page.data(), c.size), kIntegerKeys, "x.cdx", 2560);
       ADD_FAILURE() << "no error";
     } catch (const CdxCorruption& e) {
       EXPECT_EQ(e.offset(), 2560u);
@@ -189,7 +191,7 @@ TEST(CdxPageTest, DamagedNodesAreReportedWithTheirOffset) {
 // record number needs, and per key the bytes neither shared with the previous key's stored
 // bytes nor trailing pad.
 size_t LeafBytesByHand(const std::vector<CdxEntry>& entries, const CdxKeyFormat& format) {
-  uint32_t max_record = 0;
+  std::uint32_t max_record = 0;
   size_t key_bytes = 0;
   std::string previous_stored;
   for (const CdxEntry& e : entries) {
@@ -216,34 +218,34 @@ TEST(CdxPageTest, LeafFitsExactlyAsPacked) {
   struct Case {
     const char* name;
     CdxKeyFormat format;
-    std::function<std::string(uint32_t)> key;
+    std::function<std::string(std::uint32_t)> key;
   };
-  const auto text = [](uint16_t length, std::string body) {
+  const auto text = [](std::uint16_t length, std::string body) {
     body.resize(length, ' ');
     return body;
   };
   const Case cases[] = {
       {"names with shared prefixes and long pads",
        {30, cdx::kCharacterPad},
-       [&](uint32_t i) { return text(30, "CUSTOMER " + std::to_string(1000 + i * 7 % 900)); }},
+       [&](std::uint32_t i) { return text(30, "CUSTOMER " + std::to_string(1000 + i * 7 % 900)); }},
       {"keys differing past the eighth byte",
        {20, cdx::kCharacterPad},
-       [&](uint32_t i) {
+       [&](std::uint32_t i) {
          return text(20, "ABCDEFGHIJ\xE1" + std::string(i % 5, '\xF1') + std::to_string(i));
        }},
       {"nine-byte keys, some all pad",
        {9, cdx::kCharacterPad},
-       [&](uint32_t i) {
+       [&](std::uint32_t i) {
          return i % 4 == 0 ? text(9, "") : text(9, "00 !& " + std::to_string(i));
        }},
       {"binary keys ending in zero bytes",
        {8, cdx::kBinaryPad},
-       [](uint32_t i) { return EncodeDoubleKey(i * 0.25); }},
+       [](std::uint32_t i) { return EncodeDoubleKey(i * 0.25); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<CdxEntry> entries;
-    for (uint32_t i = 1;; ++i) {
+    for (std::uint32_t i = 1;; ++i) {
       entries.push_back({c.key(i), i * 977, 0});
       std::sort(entries.begin(), entries.end(), [](const CdxEntry& a, const CdxEntry& b) {
         return CompareEntries(a.key, a.record, b.key, b.record) < 0;
@@ -265,9 +267,9 @@ TEST(CdxPageTest, LeafFitsExactlyAsPacked) {
       EXPECT_EQ(cdx::GetU16(page.data() + cdx::kLeafFree), cdx::kLeafArea - bytes);
       const CdxNode back = DecodeNode(page, c.format, "t.cdx", 1024);
       ASSERT_EQ(back.entries.size(), entries.size());
-      for (size_t i = 0; i < entries.size(); ++i) {
-        ASSERT_EQ(back.entries[i].key, entries[i].key) << i;
-        ASSERT_EQ(back.entries[i].record, entries[i].record) << i;
+      for (size_t k = 0; k < entries.size(); ++k) {
+        ASSERT_EQ(back.entries[k].key, entries[k].key) << k;
+        ASSERT_EQ(back.entries[k].record, entries[k].record) << k;
       }
     }
     EXPECT_GT(entries.size(), 2u);
@@ -277,7 +279,7 @@ TEST(CdxPageTest, LeafFitsExactlyAsPacked) {
 TEST(CdxPageTest, NodeThatDoesNotFitIsRefused) {
   CdxNode node;
   node.attributes = cdx::kAttributeLeaf;
-  for (uint32_t r = 1; r <= 60; ++r) node.entries.push_back({EncodeDoubleKey(r * 1.37), r, 0});
+  for (std::uint32_t r = 1; r <= 60; ++r) node.entries.push_back({EncodeDoubleKey(r * 1.37), r, 0});
   CdxPage page{};
   EXPECT_FALSE(EncodeNode(node, CdxKeyFormat{8, cdx::kBinaryPad}, page));
   node.attributes = 0;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <functional>
 #include <set>
 
@@ -19,9 +20,9 @@
 namespace morvento::xbase {
 namespace {
 
-constexpr uint16_t kKeyLength = 12;
+constexpr std::uint16_t kKeyLength = 12;
 
-std::unique_ptr<CdxIndex> OpenShared(const std::string& path, uint16_t slot) {
+std::unique_ptr<CdxIndex> OpenShared(const std::string& path, std::uint16_t slot) {
   platform::PosixFileSystem files;
   return CdxIndex::Open(files.Open(path, platform::OpenMode::kReadWrite),
                         CdxIndex::Options{true, slot});
@@ -51,10 +52,10 @@ TEST_F(CdxSharingTest, ConcurrentWritersLoseNothingAndReadersSeeOrder) {
   std::vector<pid_t> writers;
   for (int w = 0; w < kWriters; ++w) {
     writers.push_back(testing::SpawnChild([&, w] {
-      auto index = OpenShared(path_, static_cast<uint16_t>(100 + w));
+      auto index = OpenShared(path_, static_cast<std::uint16_t>(100 + w));
       for (int n = 0; n < kKeysEach; ++n) {
         auto access = index->Lock(CdxLockKind::kWrite);
-        const uint32_t record = static_cast<uint32_t>(w * kKeysEach + n + 1);
+        const std::uint32_t record = static_cast<std::uint32_t>(w * kKeysEach + n + 1);
         if (!index->FindTag("key")->Insert(KeyOf(w, n), record)) return false;
         index->MarkChanged();
       }
@@ -67,7 +68,7 @@ TEST_F(CdxSharingTest, ConcurrentWritersLoseNothingAndReadersSeeOrder) {
       auto access = index->Lock(CdxLockKind::kRead);
       CdxTree& tree = index->FindTag("KEY")->tree();
       std::string last;
-      uint32_t last_record = 0;
+      std::uint32_t last_record = 0;
       for (CdxPosition at = tree.First(); at.valid(); at = tree.Next(at)) {
         const CdxEntry& e = tree.At(at);
         if (e.key.size() != kKeyLength || e.key[0] != 'W') return false;  // torn key
@@ -84,18 +85,18 @@ TEST_F(CdxSharingTest, ConcurrentWritersLoseNothingAndReadersSeeOrder) {
   auto index = OpenShared(path_, 1);
   auto access = index->Lock(CdxLockKind::kRead);
   CdxTag& tag = *index->FindTag("KEY");
-  std::set<std::pair<std::string, uint32_t>> found;
+  std::set<std::pair<std::string, std::uint32_t>> found;
   for (CdxPosition at = tag.tree().First(); at.valid(); at = tag.tree().Next(at)) {
     found.emplace(tag.tree().At(at).key, tag.tree().At(at).record);
   }
   EXPECT_EQ(found.size(), static_cast<size_t>(kWriters * kKeysEach));
   for (int w = 0; w < kWriters; ++w) {
     for (int n = 0; n < kKeysEach; ++n) {
-      ASSERT_TRUE(found.contains({KeyOf(w, n), static_cast<uint32_t>(w * kKeysEach + n + 1)}));
+      ASSERT_TRUE(found.contains({KeyOf(w, n), static_cast<std::uint32_t>(w * kKeysEach + n + 1)}));
     }
   }
   EXPECT_TRUE(VerifyTag(tag, nullptr).empty());
-  EXPECT_EQ(index->change_counter(), static_cast<uint32_t>(kWriters * kKeysEach + 2));
+  EXPECT_EQ(index->change_counter(), static_cast<std::uint32_t>(kWriters * kKeysEach + 2));
 }
 
 TEST_F(CdxSharingTest, ChangeByAnotherProcessIsSeenAfterTakingTheLock) {
@@ -104,11 +105,11 @@ TEST_F(CdxSharingTest, ChangeByAnotherProcessIsSeenAfterTakingTheLock) {
     auto access = index->Lock(CdxLockKind::kRead);
     EXPECT_FALSE(index->FindTag("KEY")->tree().First().valid());  // pages now decoded
   }
-  const uint64_t generation = index->generation();
+  const std::uint64_t generation = index->generation();
   ASSERT_TRUE(testing::ChildSucceeded(testing::SpawnChild([&] {
     auto other = OpenShared(path_, 4);
     auto access = other->Lock(CdxLockKind::kWrite);
-    for (uint32_t r = 1; r <= 300; ++r) other->FindTag("KEY")->Insert(KeyOf(0, r), r);
+    for (std::uint32_t r = 1; r <= 300; ++r) other->FindTag("KEY")->Insert(KeyOf(0, r), r);
     other->MarkChanged();
     return true;
   })));
@@ -123,7 +124,7 @@ TEST_F(CdxSharingTest, ChangeByAnotherProcessIsSeenAfterTakingTheLock) {
 TEST_F(CdxSharingTest, WriterExcludesReadersAndReadersShareTheIndex) {
   auto index = OpenShared(path_, 9);
   auto read = index->Lock(CdxLockKind::kRead);
-  const auto child_can = [&](CdxLockKind kind, uint16_t slot) {
+  const auto child_can = [&](CdxLockKind kind, std::uint16_t slot) {
     return testing::ChildSucceeded(testing::SpawnChild([&] {
       platform::PosixFileSystem files;
       auto file = files.Open(path_, platform::OpenMode::kReadWrite);

@@ -1,6 +1,7 @@
 // The B-tree against an ordered set over thousands of random inserts and removes, in real
 // files, for short, long and binary keys; after every batch the walk in both directions equals
 // the model and the verifier finds nothing, also after the file is opened again.
+#include <cstdint>
 #include <random>
 #include <set>
 
@@ -14,14 +15,14 @@
 namespace morvento::xbase {
 namespace {
 
-using Model = std::set<std::pair<std::string, uint32_t>>;
+using Model = std::set<std::pair<std::string, std::uint32_t>>;
 
 struct TreeCase {
   const char* name;
-  uint16_t key_length;
+  std::uint16_t key_length;
   CdxKeyType type;
-  int distinct_keys;    // few distinct keys give long runs of duplicates
-  uint32_t max_record;  // large record numbers force wider leaf entries
+  int distinct_keys;         // few distinct keys give long runs of duplicates
+  std::uint32_t max_record;  // large record numbers force wider leaf entries
 };
 
 std::string MakeKey(const TreeCase& c, int n) {
@@ -38,7 +39,7 @@ std::unique_ptr<CdxIndex> OpenIn(const std::string& path, bool create) {
 }
 
 void ExpectMatches(CdxTag& tag, const Model& model) {
-  std::vector<std::pair<std::string, uint32_t>> forward, backward;
+  std::vector<std::pair<std::string, std::uint32_t>> forward, backward;
   CdxTree& tree = tag.tree();
   for (CdxPosition at = tree.First(); at.valid(); at = tree.Next(at)) {
     forward.emplace_back(tree.At(at).key, tree.At(at).record);
@@ -73,7 +74,7 @@ TEST_P(CdxTreeModelTest, RandomInsertsAndRemovesMatchAnOrderedSet) {
     for (int op = 0; op < 600; ++op) {
       if (model.empty() || static_cast<int>(random() % 4) < insert_weight) {
         const std::string key = MakeKey(c, static_cast<int>(random() % c.distinct_keys));
-        const uint32_t record = 1 + random() % c.max_record;
+        const std::uint32_t record = 1 + random() % c.max_record;
         EXPECT_EQ(tag.Insert(key, record), model.emplace(key, record).second);
       } else {
         auto it = model.begin();
@@ -116,7 +117,8 @@ TEST(CdxTreeTest, PrefixSeekFindsFirstAndLastOfAKeyGroup) {
   auto access = index->Lock(CdxLockKind::kWrite);
   std::vector<CdxEntry> entries;
   const char* names[] = {"ALVAREZ", "BENITEZ", "BENITO", "BENITO", "CASTRO"};
-  for (uint32_t r = 0; r < 5; ++r) entries.push_back({EncodeCharacterKey(names[r], 10), r + 1, 0});
+  for (std::uint32_t r = 0; r < 5; ++r)
+    entries.push_back({EncodeCharacterKey(names[r], 10), r + 1, 0});
   CdxTree& tree = index->AddTag({"NAME", "name", "", 10}, entries).tree();
   struct Case {
     const char* prefix;
@@ -132,7 +134,7 @@ TEST(CdxTreeTest, PrefixSeekFindsFirstAndLastOfAKeyGroup) {
       EXPECT_FALSE(at.valid());
     } else {
       ASSERT_TRUE(at.valid());
-      EXPECT_EQ(tree.At(at).record, static_cast<uint32_t>(c.record));
+      EXPECT_EQ(tree.At(at).record, static_cast<std::uint32_t>(c.record));
     }
   }
 }

@@ -3,6 +3,7 @@
 // the records give, with the letter-case rule their keys show; a seek of a key lands on a
 // record that has it.
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 

@@ -5,6 +5,7 @@
 // verifier finds nothing, and an independent CDX reader (the index_dump program of Debian's
 // libdbd-xbase-perl) lists every tag in the same order.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

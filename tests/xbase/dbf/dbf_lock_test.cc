@@ -7,6 +7,7 @@
 
 #include "common/child_process.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>

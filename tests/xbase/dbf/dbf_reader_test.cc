@@ -2,6 +2,7 @@
 // a Debian package) sees, for the tables other programs made and for the tables we write.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>

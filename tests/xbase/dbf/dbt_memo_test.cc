@@ -2,6 +2,7 @@
 // ended by 0x1A. They are read, from a table another program wrote and from small tables
 // built here byte by byte; a damaged memo gives a clean error; a memo write is refused while
 // the other fields stay writable.
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <fstream>

@@ -3,6 +3,7 @@
 // made, and checked with the test-side reading of those bits (cdx_fixture_helper), which does
 // not use the engine.
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #ifndef MORVENTO_TESTS_XBASE_EXPR_MAP_RESOLVER_H_
 #define MORVENTO_TESTS_XBASE_EXPR_MAP_RESOLVER_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -20,8 +21,8 @@ struct MapArea {
   std::map<std::string, Value> fields;
   std::map<std::string, FieldShape> shapes;
   bool deleted = false;
-  int64_t recno = 1;
-  int64_t reccount = 1;
+  std::int64_t recno = 1;
+  std::int64_t reccount = 1;
   bool eof = false;
   bool bof = false;
   bool found = false;
@@ -86,8 +87,8 @@ class MapResolver : public ExprResolver {
     return it->second;
   }
   bool Deleted() override { return CurrentOr().deleted; }
-  int64_t RecNo() override { return CurrentOr().recno; }
-  int64_t RecCount() override { return CurrentOr().reccount; }
+  std::int64_t RecNo() override { return CurrentOr().recno; }
+  std::int64_t RecCount() override { return CurrentOr().reccount; }
   bool Eof() override { return CurrentOr().eof; }
   bool Bof() override { return CurrentOr().bof; }
   bool Found() override { return CurrentOr().found; }
