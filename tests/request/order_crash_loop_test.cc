@@ -67,8 +67,9 @@ const std::string kRefusedOrder =
     "{\"NumPedi\": \"999999999999\", \"idCart\": \"000000\", \"Cliente\": \"\", \"Email\": \"\", "
     "\"Total\": \"\"}\r\n";
 
-// The pending-order header copy in MySQL. Keyed only by its own row number, so that a header
-// sent twice shows as two rows instead of being merged by the unique key.
+// The MySQL copy of the order headers, which every run mirrors when it unlocks a header. Keyed
+// only by its own row number, so that a header sent twice shows as two rows instead of being
+// merged by a unique key.
 const char* const kMirrorTable =
     "CREATE TABLE VENTAS_PEDIDOS (KeyId INT AUTO_INCREMENT PRIMARY KEY, PCOD VARCHAR(8), "
     "PNUM VARCHAR(12), PFECHA DATE, PENTRE DATE, PCLI VARCHAR(7), PPARTE VARCHAR(9), "
