@@ -155,8 +155,9 @@ class OrderCrashLoopTest : public ::testing::Test {
   // A loop saves a few orders whole, then kills the next run: half of the kills at any moment
   // of the run (start-up and the waits included), the other half at a moment between the
   // counters' write and the answer (while the run appends the order's records and mirrors the
-  // header), which is a few milliseconds of a run that lasts a hundred. Both spans are the
-  // longest seen on the whole runs. Answers the cart of the killed run (none when it ended first).
+  // header), which is a few milliseconds of a run that lasts a hundred. Both spans follow the
+  // recent whole runs (a moving mean, so that one run slowed by the machine's load does not
+  // stretch every later draw). Answers the cart of the killed run (none when it ended first).
   std::optional<Cart> RunLoop(int loop, std::mt19937_64& random) {
     const int whole_runs = loop == 0 ? 2 : static_cast<int>(random() % 3);
     const bool after_numbering = random() % 2 == 0;
@@ -206,8 +207,11 @@ class OrderCrashLoopTest : public ::testing::Test {
         const auto us = [](Clock::duration d) -> std::int64_t {
           return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
         };
-        run_us_ = std::max(run_us_, us(Clock::now() - started));
-        write_us_ = std::max(write_us_, us(*answered - *numbered));
+        const auto follow = [](std::int64_t& mean, std::int64_t seen) {
+          mean = mean == 0 ? seen : (3 * mean + seen) / 4;
+        };
+        follow(run_us_, us(Clock::now() - started));
+        follow(write_us_, us(*answered - *numbered));
       }
     }
     return std::nullopt;
@@ -583,7 +587,8 @@ class OrderCrashLoopTest : public ::testing::Test {
   DemoSite site_;
   TempDir scratch_;
   std::string counter_file_ = site_.TableFile(kCounterTable);
-  // The longest whole run, and the longest span from its numbering to its end, in microseconds.
+  // The moving means of a whole run and of its span from the counters' write to the answer, in
+  // microseconds.
   std::int64_t run_us_ = 0;
   std::int64_t write_us_ = 0;
   std::size_t baseline_[3] = {0, 0, 0};
