@@ -565,7 +565,7 @@ class OrderCrashLoopTest : public ::testing::Test {
         "order crash loop: seed %llu; crashes survived %d, orders answered %d, orders checked "
         "%ld, records lost %d; orders refused %d, orders stored by a killed run before its "
         "answer %d, half orders left by kills %zu, numbers skipped %ld, blank records %d/%d/%d, "
-        "records deleted %d, kills that left index findings %d, reindexes %d\n",
+        "records deleted %d, table checks that found index findings %d, reindexes %d\n",
         static_cast<unsigned long long>(seed), crashes_survived_, orders_answered_, stored,
         records_lost_, orders_refused_, orders_stored_unanswered_, half_orders_.size(),
         numbers_taken - stored, blank_[0], blank_[1], blank_[2], deleted_, index_findings_,
@@ -604,7 +604,7 @@ class OrderCrashLoopTest : public ::testing::Test {
   int orders_refused_ = 0;
   int orders_stored_unanswered_ = 0;
   int records_lost_ = 0;
-  int index_findings_ = 0;
+  int index_findings_ = 0;  // tables found with findings, over every check
   int reindexes_ = 0;
   std::map<std::string, int> finding_kinds_;
 };
