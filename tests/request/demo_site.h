@@ -38,6 +38,8 @@ class DemoSite {
   // Starts a run without waiting; Finish waits and answers the response text.
   int Start(const std::string& name, const std::string& request) const;
   std::string Finish(int pid, const std::string& name) const;
+  // The response file of a request as it stands (empty when there is none).
+  std::string Response(const std::string& name) const;
 
   // Every record of a table, deleted ones included (member "_DELETED"), in record order.
   std::vector<DemoRecord> Records(const std::string& logical_name) const;
@@ -53,8 +55,10 @@ class DemoSite {
 
   // The first column of the first row of a query in the installation's database.
   std::optional<std::string> QueryValue(const std::string& statement) const;
+  // Every row of a query in the installation's database (NULL cells as empty texts).
+  std::vector<std::vector<std::string>> QueryRows(const std::string& statement) const;
   // Runs a statement in the installation's database as the server's administrator.
-  bool RunSql(const std::string& statement) const { return installation_.RunSql(statement); }
+  bool RunSql(const std::string& statement) const;
 
   // The whole log of the runs.
   std::string Log() const;

@@ -101,6 +101,10 @@ int DemoSite::Start(const std::string& name, const std::string& request) const {
 std::string DemoSite::Finish(int pid, const std::string& name) const {
   int status = 0;
   ::waitpid(pid, &status, 0);
+  return Response(name);
+}
+
+std::string DemoSite::Response(const std::string& name) const {
   return ReadText(installation_.File(ResponseName(name)));
 }
 
@@ -170,6 +174,14 @@ std::optional<std::string> DemoSite::QueryValue(const std::string& statement) co
   const auto rows = installation_.QuerySql(statement);
   if (rows.empty() || rows.front().empty()) return std::nullopt;
   return rows.front().front();
+}
+
+std::vector<std::vector<std::string>> DemoSite::QueryRows(const std::string& statement) const {
+  return installation_.QuerySql(statement);
+}
+
+bool DemoSite::RunSql(const std::string& statement) const {
+  return installation_.RunSql(statement);
 }
 
 std::string DemoSite::Log() const { return ReadText(installation_.File("Morvento.Log")); }

@@ -1,14 +1,18 @@
-// Writers killed half-way: forked processes append and replace records of a shared table with
-// three tags (character, numeric, and a compound of character and date), one after another,
-// each killed with SIGKILL after a random number of microseconds. After every kill the table
-// must open, every record a writer saw committed must be there once with its values, and
-// whatever the index lost must be something a reindex repairs; every few kills, and at the
-// end, a reindex of the table itself must leave every tag clean.
+// Writers killed half-way: forked processes append, replace, delete and recall records of a
+// shared table with three tags (character, numeric, and a compound of character and date) and
+// a memo field, one after another, each killed with SIGKILL after a random number of
+// microseconds. After every kill the table must open, every record a writer saw committed must
+// be there once with its values, its deletion mark and its memo, and whatever the index lost
+// must be something a reindex repairs; every few kills, and at the end, a reindex of the table
+// itself must leave every tag clean.
 //
 // A writer tells the parent what it does through a report file: a line before each write
 // (intent) and a line once the write has returned (commit). A write killed between the two
 // may or may not have reached the table; the parent accepts either outcome and then holds
-// whichever it finds to the same rules as a committed one.
+// whichever it finds to the same rules as a committed one. A memo that still fits its blocks
+// is rewritten in place when the field is put, before the record itself is written at the
+// unlock, so a replace killed between the two may also leave the new memo beside the old
+// fields; the parent accepts that third outcome too, and counts it.
 //
 // MORVENTO_CRASH_LOOPS sets the number of kills (60 by default); MORVENTO_CRASH_SEED replays
 // the random choices of a run (the kill moments still depend on the machine's timing).
@@ -33,6 +37,7 @@
 
 #include "common/child_process.h"
 #include "common/faulty_file_system.h"
+#include "common/index_findings.h"
 #include "common/temp_dir.h"
 #include "xbase/area/area_index.h"
 #include "xbase/area/work_areas.h"
@@ -53,20 +58,37 @@ constexpr std::uint32_t kMostMicrosecondsBeforeKill = 40'000;
 constexpr std::uint32_t kRecordsBeforeMostlyReplacing = 2'500;
 
 constexpr int kNameLength = 10;
+// Memos from empty to several blocks of a new memo file (kFptNewFileBlockSize), so that a
+// rewrite sometimes fits the blocks the memo has and sometimes needs new ones.
+constexpr std::size_t kLongestNote = 300;
+
+// A memo's text: its tag (which ends in '|') repeated up to its length; the report carries
+// only the tag and the length.
+std::string NoteText(const std::string& tag, std::size_t length) {
+  std::string text;
+  while (text.size() < length) text += tag;
+  return text.substr(0, length);
+}
 
 struct Row {
   std::string id;    // "W<loop>-<n>", unique over the run
   std::string name;  // blank-padded to kNameLength
   std::int64_t cents = 0;
   std::int64_t julian = 0;
+  bool deleted = false;
+  std::string note;  // the NOTE memo
 
-  bool SameValues(const Row& other) const {
-    return name == other.name && cents == other.cents && julian == other.julian;
+  // The fields the record itself holds (the memo lives in the memo file).
+  bool SameRecord(const Row& other) const {
+    return name == other.name && cents == other.cents && julian == other.julian &&
+           deleted == other.deleted;
   }
+  bool SameValues(const Row& other) const { return SameRecord(other) && note == other.note; }
 };
 
 std::ostream& operator<<(std::ostream& out, const Row& row) {
-  return out << row.id << " '" << row.name << "' " << row.cents << " " << row.julian;
+  return out << row.id << " '" << row.name << "' " << row.cents << " " << row.julian
+             << (row.deleted ? " deleted" : "") << " memo of " << row.note.size();
 }
 
 int EnvironmentNumber(const char* name, int fallback) {
@@ -74,9 +96,11 @@ int EnvironmentNumber(const char* name, int fallback) {
   return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
 }
 
-// One line of a writer's report: kind, record number (0 for an append not yet made), row.
+// One line of a writer's report: kind, record number (0 for an append not yet made), row
+// (id, name, cents, julian day, deletion mark, memo tag and length).
 //   a  about to append      A  appended and written
 //   r  about to replace     R  replaced
+//   d  about to delete or recall (the row as it will be)   D  deleted or recalled
 //   E  the writer met an error (the rest of the line is the message)
 struct ReportLine {
   char kind = 0;
@@ -100,9 +124,12 @@ std::vector<ReportLine> ReadReport(const std::string& path) {
     if (line.kind == 'E') {
       std::getline(fields, line.error);
     } else {
-      std::string name;
-      fields >> line.record >> line.row.id >> name >> line.row.cents >> line.row.julian;
+      std::string name, note_tag;
+      std::size_t note_length = 0;
+      fields >> line.record >> line.row.id >> name >> line.row.cents >> line.row.julian >>
+          line.row.deleted >> note_tag >> note_length;
       line.row.name = PadRight(name, kNameLength);
+      line.row.note = NoteText(note_tag, note_length);
     }
     lines.push_back(std::move(line));
   }
@@ -112,9 +139,12 @@ std::vector<ReportLine> ReadReport(const std::string& path) {
 class CrashLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DbfTable::Create(
-        context_, path_,
-        {{"ID", 'C', 12}, {"NAME", 'C', kNameLength}, {"AMOUNT", 'N', 10, 2}, {"DAY", 'D'}});
+    DbfTable::Create(context_, path_,
+                     {{"ID", 'C', 12},
+                      {"NAME", 'C', kNameLength},
+                      {"AMOUNT", 'N', 10, 2},
+                      {"DAY", 'D'},
+                      {"NOTE", 'M'}});
     WorkAreas areas(context_);
     WorkArea& area = *areas.Use(path_, {}, ShareMode::kExclusive);
     area.IndexOn({"NAME", "NAME"});
@@ -122,15 +152,19 @@ class CrashLoopTest : public ::testing::Test {
     area.IndexOn({"NAMEDAY", "NAME+DTOS(DAY)"});
   }
 
-  // The writer of loop `loop`: appends and replaces until it is killed. Every write is the one
-  // a program's write action makes: append blank (or lock), put the fields, unlock.
+  // The writer of loop `loop`: appends, replaces, deletes and recalls until it is killed. Every
+  // write is the one a program's write action makes: append blank (or lock), put the fields or
+  // the mark, unlock.
   bool RunWriter(int loop, std::uint64_t seed, const std::string& report_path) {
     const int report = ::open(report_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (report < 0) return false;
     const auto say = [&](char kind, std::uint32_t record, const Row& row) {
+      const std::size_t bar = row.note.find('|');
+      const std::string tag = bar == std::string::npos ? "-" : row.note.substr(0, bar + 1);
       const std::string line = std::string(1, kind) + " " + std::to_string(record) + " " + row.id +
                                " " + RTrim(row.name) + " " + std::to_string(row.cents) + " " +
-                               std::to_string(row.julian) + ".\n";
+                               std::to_string(row.julian) + " " + (row.deleted ? "1" : "0") + " " +
+                               tag + " " + std::to_string(row.note.size()) + ".\n";
       // One write call per line: a kill lands before or after it, never inside.
       return ::write(report, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     };
@@ -140,6 +174,9 @@ class CrashLoopTest : public ::testing::Test {
       row.cents = static_cast<std::int64_t>(random() % 2'000'000) - 1'000'000;
       row.julian =
           Date::FromCivil(2000, 1, 1).julian() + static_cast<std::int64_t>(random() % 9000);
+      const std::string tag = "m" + std::to_string(random() % 1000) + "|";
+      // At least the tag, so that the tag can be read back from the text.
+      row.note = NoteText(tag, random() % 4 == 0 ? 0 : tag.size() + random() % kLongestNote);
     };
     try {
       WorkAreas areas(context_);
@@ -150,11 +187,13 @@ class CrashLoopTest : public ::testing::Test {
         area.FieldPut("NAME", Value(row.name));
         area.FieldPut("AMOUNT", Value(static_cast<double>(row.cents) / 100));
         area.FieldPut("DAY", Value(Date::FromJulian(row.julian)));
+        area.FieldPut("NOTE", Value(row.note));
       };
       for (int n = 0;; ++n) {
         const std::uint32_t count = area.RecCount();
         const unsigned append_percent = count < kRecordsBeforeMostlyReplacing ? 60 : 10;
-        if (count == 0 || random() % 100 < append_percent) {
+        const unsigned choice = static_cast<unsigned>(random() % 100);
+        if (count == 0 || choice < append_percent) {
           Row row;
           row.id = "W" + std::to_string(loop) + "-" + std::to_string(n);
           fresh_values(row);
@@ -174,6 +213,24 @@ class CrashLoopTest : public ::testing::Test {
             area.Unlock();  // an append a kill stopped before its fields were written
             continue;
           }
+          if (choice >= 85) {
+            // Delete or recall: the rest of the row stays as the table holds it.
+            row.name = area.FieldGet("NAME").text();
+            row.cents = std::llround(area.FieldGet("AMOUNT").number() * 100);
+            row.julian = area.FieldGet("DAY").date().julian();
+            row.note = area.FieldGet("NOTE").text();
+            row.deleted = !area.Deleted();
+            if (!say('d', record, row)) return false;
+            if (row.deleted) {
+              area.Delete();
+            } else {
+              area.Recall();
+            }
+            area.Unlock();
+            if (!say('D', record, row)) return false;
+            continue;
+          }
+          row.deleted = area.Deleted();
           fresh_values(row);
           if (!say('r', record, row)) return false;
           put(row);
@@ -198,6 +255,7 @@ class CrashLoopTest : public ::testing::Test {
       switch (line.kind) {
         case 'a':
         case 'r':
+        case 'd':
           pending = line;
           break;
         case 'A': {
@@ -211,6 +269,7 @@ class CrashLoopTest : public ::testing::Test {
           break;
         }
         case 'R':
+        case 'D':
           model_[line.record] = line.row;
           pending.reset();
           break;
@@ -240,9 +299,12 @@ class CrashLoopTest : public ::testing::Test {
     std::set<std::string> ids;
     for (std::uint32_t record = 1; record <= count; ++record) {
       area->GoTo(record);
-      Row found{RTrim(area->FieldGet("ID").text()), area->FieldGet("NAME").text(),
+      Row found{RTrim(area->FieldGet("ID").text()),
+                area->FieldGet("NAME").text(),
                 std::llround(area->FieldGet("AMOUNT").number() * 100),
-                area->FieldGet("DAY").date().julian()};
+                area->FieldGet("DAY").date().julian(),
+                area->Deleted(),
+                area->FieldGet("NOTE").text()};
       const auto held = model_.find(record);
       if (found.id.empty()) {
         if (held != model_.end()) {
@@ -256,12 +318,17 @@ class CrashLoopTest : public ::testing::Test {
         ADD_FAILURE() << "loop " << loop << ": " << found.id << " stored twice";
       }
       const bool pending_here = pending && (pending->kind == 'a' || pending->record == record) &&
-                                pending->row.id == found.id && pending->row.SameValues(found);
-      if (held != model_.end() && held->second.id == found.id && held->second.SameValues(found)) {
+                                pending->row.id == found.id;
+      const bool held_here = held != model_.end() && held->second.id == found.id;
+      if (held_here && held->second.SameValues(found)) continue;
+      if (pending_here && pending->row.SameValues(found)) {
+        model_[record] = found;  // the interrupted write reached the table: it stays
         continue;
       }
-      if (pending_here) {
-        model_[record] = found;  // the interrupted write reached the table: it stays
+      if (pending_here && pending->kind == 'r' && held_here && held->second.SameRecord(found) &&
+          found.note == pending->row.note) {
+        ++memos_ahead_of_their_record_;  // the memo was rewritten in place, the record not yet
+        model_[record] = found;
         continue;
       }
       if (held == model_.end()) {
@@ -277,51 +344,19 @@ class CrashLoopTest : public ::testing::Test {
                     << " lost past the count: " << held->second;
       ++records_lost_;
     }
-    const std::vector<std::string> findings = IndexFindings(*area);
+    const std::vector<std::string> findings = testing::IndexFindings(*area);
     if (findings.empty()) return;
     ++kills_with_findings_;
-    for (const std::string& finding : findings) ++finding_kinds_[KindOf(finding)];
+    for (const std::string& finding : findings) ++finding_kinds_[testing::FindingKind(finding)];
     areas.CloseAll();
     ExpectReindexOfACopyIsClean(loop, findings);
-  }
-
-  // Every finding of every tag; a tag the verifier cannot walk at all counts as a finding.
-  static std::vector<std::string> IndexFindings(WorkArea& area) {
-    std::vector<std::string> findings;
-    AreaIndex& index = *area.indexes().front();
-    for (const std::string& tag : index.ListTags()) {
-      try {
-        for (const CdxFinding& finding : index.Verify(tag)) findings.push_back(finding.what);
-      } catch (const CdxCorruption& error) {
-        findings.push_back(tag + ": cannot be walked: " + error.what());
-      }
-    }
-    return findings;
-  }
-
-  // "NAME: record 12 missing" -> "record # missing": the kinds of damage a kill leaves.
-  static std::string KindOf(const std::string& finding) {
-    std::string kind;
-    for (char c : finding.substr(finding.find(": ") + 2)) {
-      if (c >= '0' && c <= '9') {
-        if (kind.empty() || kind.back() != '#') kind += '#';
-      } else {
-        kind += c;
-      }
-    }
-    return kind;
   }
 
   // The state a kill left is repairable when a reindex of a copy of it leaves no finding; the
   // table itself goes on damaged, as it would between a crash and the next reindex.
   void ExpectReindexOfACopyIsClean(int loop, const std::vector<std::string>& findings) {
-    const std::string copy = dir_.File("COPY.DBF");
-    CopyFile(path_, copy);
-    CopyFile(index_path_, dir_.File("COPY.CDX"));
-    WorkAreas areas(context_);
-    WorkArea& area = *areas.Use(copy, {}, ShareMode::kExclusive);
-    area.Reindex();
-    const std::vector<std::string> left = IndexFindings(area);
+    const std::vector<std::string> left =
+        testing::FindingsAfterReindexOfACopy(context_, path_, dir_.File("COPY.DBF"));
     if (left.empty()) return;
     std::ostringstream message;
     message << "loop " << loop << ": a reindex left " << left.size() << " findings, first "
@@ -338,17 +373,10 @@ class CrashLoopTest : public ::testing::Test {
     area.Reindex();
     area.Unlock();
     ++reindexes_;
-    const std::vector<std::string> left = IndexFindings(area);
+    const std::vector<std::string> left = testing::IndexFindings(area);
     if (!left.empty()) {
       FAIL() << when << ": a reindex left " << left.size() << " findings, first " << left.front();
     }
-  }
-
-  static void CopyFile(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
-    ASSERT_TRUE(out.good()) << "copying " << from;
   }
 
   // Runs `kills` writers one after another and checks the table after each.
@@ -371,7 +399,7 @@ class CrashLoopTest : public ::testing::Test {
       const std::optional<std::string> error = CheckAfterKill(loop, report);
       if (error) {
         ++writes_refused_;
-        refusals_[KindOf("x: " + *error)]++;
+        refusals_[testing::FindingKind("x: " + *error)]++;
       } else if (!killed) {
         ADD_FAILURE() << "loop " << loop << " (delay " << delay
                       << " us): the writer ended by itself, status " << status;
@@ -384,13 +412,20 @@ class CrashLoopTest : public ::testing::Test {
     Report(seed);
   }
 
+  int DeletedInModel() const {
+    int deleted = 0;
+    for (const auto& [record, row] : model_) deleted += row.deleted;
+    return deleted;
+  }
+
   void Report(std::uint64_t seed) {
     std::printf(
         "crash loop: seed %llu; crashes survived %d, records checked %llu, records lost %d, "
-        "kills that left index findings %d, writes refused %d, reindexes %d\n",
+        "kills that left index findings %d, writes refused %d, reindexes %d, records deleted "
+        "at the end %d, replaces killed with only their memo written %d\n",
         static_cast<unsigned long long>(seed), crashes_survived_,
         static_cast<unsigned long long>(records_checked_), records_lost_, kills_with_findings_,
-        writes_refused_, reindexes_);
+        writes_refused_, reindexes_, DeletedInModel(), memos_ahead_of_their_record_);
     for (const auto& [kind, times] : finding_kinds_) {
       std::printf("  index finding \"%s\": %d\n", kind.c_str(), times);
     }
@@ -408,7 +443,6 @@ class CrashLoopTest : public ::testing::Test {
   platform::FixedClock clock_{{2024, 3, 15, 10, 30, 0}};
   TableContext context_{fs_, clock_};
   std::string path_ = dir_.File("CRASH.DBF");
-  std::string index_path_ = dir_.File("CRASH.CDX");
   std::map<std::uint32_t, Row> model_;  // committed rows by record number
   int crashes_survived_ = 0;
   std::uint64_t records_checked_ = 0;
@@ -416,6 +450,7 @@ class CrashLoopTest : public ::testing::Test {
   int kills_with_findings_ = 0;
   int writes_refused_ = 0;
   int reindexes_ = 0;
+  int memos_ahead_of_their_record_ = 0;
   std::map<std::string, int> finding_kinds_;
   std::map<std::string, int> refusals_;
 };
