@@ -1,5 +1,7 @@
 #include "xbase/cdx/cdx_pager.h"
 
+#include <utility>
+
 #include "xbase/cdx/cdx_error.h"
 
 namespace morvento::xbase {
@@ -15,7 +17,17 @@ void CdxPager::Read(uint32_t offset, CdxPage& page) {
   }
 }
 
-void CdxPager::Write(uint32_t offset, const CdxPage& page) { file_.WriteAt(offset, page); }
+void CdxPager::WillWrite() {
+  if (!before_write_) return;
+  // Taken out first: the call writes a header itself.
+  const std::function<void()> call = std::exchange(before_write_, nullptr);
+  call();
+}
+
+void CdxPager::Write(uint32_t offset, const CdxPage& page) {
+  WillWrite();
+  file_.WriteAt(offset, page);
+}
 
 void CdxPager::ReadHeader(uint32_t offset, std::span<uint8_t> bytes) {
   if (file_.ReadAt(offset, bytes) != bytes.size()) {
@@ -24,10 +36,12 @@ void CdxPager::ReadHeader(uint32_t offset, std::span<uint8_t> bytes) {
 }
 
 void CdxPager::WriteHeader(uint32_t offset, std::span<const uint8_t> bytes) {
+  WillWrite();
   file_.WriteAt(offset, bytes);
 }
 
 void CdxPager::WriteRoot(uint32_t header_offset, uint32_t root) {
+  WillWrite();
   uint8_t bytes[4];
   PutU32(bytes, root);
   file_.WriteAt(header_offset + kHeaderRoot, bytes);
@@ -51,6 +65,7 @@ void CdxPager::SetFreeListHead(uint32_t offset) {
 }
 
 uint32_t CdxPager::Allocate() {
+  WillWrite();
   const uint32_t head = FreeListHead();
   if (head != kNoPage) {
     uint8_t next[4];
@@ -68,6 +83,7 @@ uint32_t CdxPager::Allocate() {
 }
 
 void CdxPager::Release(uint32_t offset) {
+  WillWrite();
   CdxPage page{};
   const uint32_t head = FreeListHead();
   PutU32(page.data(), head == kNoPage ? 0 : head);
