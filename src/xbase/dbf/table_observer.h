@@ -18,9 +18,10 @@
 
 namespace morvento::xbase {
 
-// The points of a record write, in the order a write passes them. An append passes every one
-// but kMemoWritten; a replace skips kCountWritten; a write that changes no key of a tag passes
-// kIndexDue and kIndexWritten only when the table has an index, and kBetweenTags never.
+// The points of a record write, in the order a write passes them. A memo value is stored
+// (kMemoWritten) when the field is set, before its record is written; only an append passes
+// kCountWritten; the index points are passed only when an index is open on the table, and
+// kBetweenTags only between two tags whose keys the write changes.
 enum class WritePoint {
   // A memo value is in the memo file (a block appended, or an old block rewritten in place);
   // the record that points to it is not written yet.
