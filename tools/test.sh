@@ -39,7 +39,18 @@ cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+# Every reliability test (crash loops, stop points, write and run faults, malformed requests)
+# appends its line of figures to this file; the lines are shown after the results.
+export MORVENTO_FIGURES="$build/reliability-figures.txt"
+rm -f "$MORVENTO_FIGURES"
+status=0
+ctest --output-on-failure -j "$(nproc)" --timeout 600 || status=$?
+if [ -f "$MORVENTO_FIGURES" ]; then
+  echo "Reliability figures:"
+  sort "$MORVENTO_FIGURES"
+fi
+unset MORVENTO_FIGURES
+[ "$status" = 0 ] || exit "$status"
 
 if [ "${MORVENTO_WINDOWS:-1}" != 0 ]; then
   bash "$root/tools/windows/test.sh"

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "common/machine_files.h"
+#include "common/reliability_figures.h"
 #include "platform/whole_file.h"
 #include "request/fixed_texts.h"
 #include "request/in_process_run_helper.h"
@@ -203,19 +204,26 @@ std::vector<Case> Cases() {
 }
 
 TEST(MalformedRequestTest, EveryRequestIsAnsweredWithoutWritingOrLeavingTheInstallation) {
+  int tried = 0;
+  int tables_changed = 0;
+  int paths_outside = 0;
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
     Installation inst(kCustomers);
     if (!inst.sql_ready()) GTEST_SKIP() << "no test server: MORVENTO_MYSQL_PORT is not set";
     const std::map<std::string, std::string> before = Snapshot(inst.base());
     const RunResult result = RunInProcess(inst, c.request);
+    ++tried;
     EXPECT_EQ(result.answer, c.answer);
     EXPECT_EQ(result.log, c.log);
     EXPECT_EQ(result.uncaught, c.unguarded);
-    EXPECT_TRUE(Snapshot(inst.base()) == before) << "a table file changed";
+    const bool unchanged = Snapshot(inst.base()) == before;
+    tables_changed += !unchanged;
+    EXPECT_TRUE(unchanged) << "a table file changed";
     for (const PathAccess& access : result.accesses) {
       const bool allowed = IsInside(access.path, inst.folder()) ||
                            (LooksUp(access) && IsInside(inst.folder(), access.path));
+      paths_outside += !allowed;
       EXPECT_TRUE(allowed) << access.operation << " outside the installation: " << access.path;
       if (Writes(access)) {
         EXPECT_FALSE(IsInside(access.path, inst.base()))
@@ -223,6 +231,9 @@ TEST(MalformedRequestTest, EveryRequestIsAnsweredWithoutWritingOrLeavingTheInsta
       }
     }
   }
+  ReportFigures("malformed requests", {{"inputs tried", tried},
+                                       {"tables changed", tables_changed},
+                                       {"paths outside the installation", paths_outside}});
 }
 
 }  // namespace

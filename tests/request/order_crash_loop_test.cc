@@ -41,6 +41,7 @@
 
 #include "business/code_counter.h"
 #include "common/index_findings.h"
+#include "common/reliability_figures.h"
 #include "common/temp_dir.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -562,21 +563,25 @@ class OrderCrashLoopTest : public ::testing::Test {
       numbers_taken += now.numbers.at(point) - first_counters_.numbers.at(point);
     }
     const long stored = static_cast<long>(stored_.size());
-    std::printf(
-        "order crash loop: seed %llu; crashes survived %d, orders answered %d, orders checked "
-        "%ld, records lost %d; orders refused %d, orders stored by a killed run before its "
-        "answer %d, half orders left by kills %zu, numbers skipped %ld, blank records %d/%d/%d, "
-        "records deleted %d, table checks that found index findings %d, reindexes %d\n",
-        static_cast<unsigned long long>(seed), crashes_survived_, orders_answered_, stored,
-        records_lost_, orders_refused_, orders_stored_unanswered_, half_orders_.size(),
-        numbers_taken - stored, blank_[0], blank_[1], blank_[2], deleted_, index_findings_,
-        reindexes_);
+    ReportFigures("order crash loop",
+                  {{"seed", static_cast<std::int64_t>(seed)},
+                   {"crashes survived", crashes_survived_},
+                   {"orders answered", orders_answered_},
+                   {"orders checked", stored},
+                   {"records lost", records_lost_},
+                   {"orders refused", orders_refused_},
+                   {"orders stored by a killed run before its answer", orders_stored_unanswered_},
+                   {"half orders left by kills", static_cast<std::int64_t>(half_orders_.size())},
+                   {"numbers skipped", numbers_taken - stored},
+                   {"blank headers", blank_[0]},
+                   {"blank lines", blank_[1]},
+                   {"blank movements", blank_[2]},
+                   {"records deleted", deleted_},
+                   {"table checks that found index findings", index_findings_},
+                   {"reindexes", reindexes_}});
     for (const auto& [kind, times] : finding_kinds_) {
       std::printf("  index finding \"%s\": %d\n", kind.c_str(), times);
     }
-    RecordProperty("crashes_survived", crashes_survived_);
-    RecordProperty("orders_checked", static_cast<int>(stored));
-    RecordProperty("records_lost", records_lost_);
   }
 
   struct Answered {

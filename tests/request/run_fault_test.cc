@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "common/machine_files.h"
+#include "common/reliability_figures.h"
 #include "platform/whole_file.h"
 #include "request/fixed_texts.h"
 #include "request/in_process_run_helper.h"
@@ -59,6 +60,8 @@ TEST(RunFaultTest, AFailingDiskGivesWholeRowsAndLeavesNothingBehind) {
       {FaultKind::kLock, ENOLCK},
   };
   int injected = 0;
+  int runs = 0;
+  int tables_changed = 0;
   for (const FaultPlan& plan : plans) {
     for (const bool sticky : {false, true}) {
       for (int nth = 1;; ++nth) {
@@ -70,6 +73,7 @@ TEST(RunFaultTest, AFailingDiskGivesWholeRowsAndLeavesNothingBehind) {
         const RunResult result =
             RunInProcess(inst, kRequest, Fault{plan.kind, nth, plan.error_number, sticky});
         injected += result.faults_injected;
+        ++runs;
         if (result.faults_injected == 0) {
           EXPECT_EQ(result.answer, kAnswer);
           break;  // the run has fewer such calls
@@ -81,12 +85,16 @@ TEST(RunFaultTest, AFailingDiskGivesWholeRowsAndLeavesNothingBehind) {
           EXPECT_NE(result.log.find(request::kLogBrowseRow), std::string::npos) << result.log;
         }
         EXPECT_EQ(Leftovers(inst), std::vector<std::string>{});
-        EXPECT_TRUE(TableFiles(inst) == tables) << "a table file changed";
+        const bool unchanged = TableFiles(inst) == tables;
+        tables_changed += !unchanged;
+        EXPECT_TRUE(unchanged) << "a table file changed";
         if (HasFailure()) break;
       }
     }
   }
-  RecordProperty("faults_injected", injected);
+  ReportFigures(
+      "run faults",
+      {{"runs", runs}, {"faults injected", injected}, {"tables changed", tables_changed}});
 }
 
 }  // namespace

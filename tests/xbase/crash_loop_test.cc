@@ -38,6 +38,7 @@
 #include "common/child_process.h"
 #include "common/faulty_file_system.h"
 #include "common/index_findings.h"
+#include "common/reliability_figures.h"
 #include "common/temp_dir.h"
 #include "xbase/area/area_index.h"
 #include "xbase/area/work_areas.h"
@@ -419,23 +420,23 @@ class CrashLoopTest : public ::testing::Test {
   }
 
   void Report(std::uint64_t seed) {
-    std::printf(
-        "crash loop: seed %llu; crashes survived %d, records checked %llu, records lost %d, "
-        "kills that left index findings %d, writes refused %d, reindexes %d, records deleted "
-        "at the end %d, replaces killed with only their memo written %d\n",
-        static_cast<unsigned long long>(seed), crashes_survived_,
-        static_cast<unsigned long long>(records_checked_), records_lost_, kills_with_findings_,
-        writes_refused_, reindexes_, DeletedInModel(), memos_ahead_of_their_record_);
+    testing::ReportFigures(
+        "crash loop",
+        {{"seed", static_cast<std::int64_t>(seed)},
+         {"crashes survived", crashes_survived_},
+         {"records checked", static_cast<std::int64_t>(records_checked_)},
+         {"records lost", records_lost_},
+         {"kills that left index findings", kills_with_findings_},
+         {"writes refused", writes_refused_},
+         {"reindexes", reindexes_},
+         {"records deleted at the end", DeletedInModel()},
+         {"replaces killed with only their memo written", memos_ahead_of_their_record_}});
     for (const auto& [kind, times] : finding_kinds_) {
       std::printf("  index finding \"%s\": %d\n", kind.c_str(), times);
     }
     for (const auto& [kind, times] : refusals_) {
       std::printf("  write refused \"%s\": %d\n", kind.c_str(), times);
     }
-    RecordProperty("crashes_survived", crashes_survived_);
-    RecordProperty("records_checked", static_cast<int>(records_checked_));
-    RecordProperty("records_lost", records_lost_);
-    RecordProperty("kills_leaving_index_findings", kills_with_findings_);
   }
 
   testing::TempDir dir_;
@@ -561,6 +562,7 @@ TEST(CrashPointTest, AStopAtAnyWriteOfShrinkingTreesLeavesNoPageLinkedAndFree) {
     EXPECT_EQ(PagesLinkedAndFree(index, dir.File("CRASH.CDX")), std::vector<std::uint32_t>{});
     if (HasFailure()) break;
   }
+  testing::ReportFigures("crash points", {{"stops survived", stops}});
   EXPECT_GT(stops, 100);  // the renames reached their merges
 }
 

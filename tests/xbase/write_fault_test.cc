@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "common/faulty_file_system.h"
+#include "common/reliability_figures.h"
 #include "common/temp_dir.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -27,6 +28,7 @@ namespace {
 using testing::Fault;
 using testing::FaultKind;
 using testing::FaultyFileSystem;
+using testing::ReportFigures;
 
 constexpr int kRecords = 150;  // enough keys that an insert may split a page
 constexpr std::uint32_t kReplaced = 77;
@@ -173,7 +175,10 @@ class WriteFaultTest : public ::testing::Test {
     ASSERT_GE(area->RecCount(), static_cast<std::uint32_t>(kRecords));
     for (int i = 1; i <= kRecords; ++i) {
       if (static_cast<std::uint32_t>(i) == operation.record) continue;
-      ASSERT_TRUE(Load(*area, i) == InitialRow(i)) << "record " << i << " changed";
+      if (!(Load(*area, i) == InitialRow(i))) {
+        ++records_lost_;
+        ADD_FAILURE() << "record " << i << " changed";
+      }
     }
     if (!failed) {
       EXPECT_TRUE(Load(*area, operation.record) == kNewRow);
@@ -201,12 +206,16 @@ class WriteFaultTest : public ::testing::Test {
   platform::NativeFileSystem fs_;
   const platform::FixedClock clock_{{2024, 3, 16, 9, 0, 0}};
   static testing::TempDir* pristine_;
+  int records_lost_ = 0;  // records other than the written one that changed
 };
 
 testing::TempDir* WriteFaultTest::pristine_ = nullptr;
 
 TEST_F(WriteFaultTest, EveryFailingOperationReportsAndTheTableRecovers) {
   int total_injected = 0;
+  int runs = 0;
+  int runs_with_fault = 0;
+  int reported = 0;
   for (const Operation& operation : kOperations) {
     for (const FaultPlan& plan : kPlans) {
       for (const bool sticky : {false, true}) {
@@ -221,6 +230,9 @@ TEST_F(WriteFaultTest, EveryFailingOperationReportsAndTheTableRecovers) {
           const bool failed =
               RunWithFault(operation, path, {plan.kind, nth, plan.error_number, sticky}, injected);
           total_injected += injected;
+          ++runs;
+          runs_with_fault += injected > 0;
+          reported += injected > 0 && failed;
           if (injected > 0) {
             EXPECT_TRUE(failed) << "a failed " << testing::FaultKindName(plan.kind)
                                 << " was reported as success";
@@ -233,7 +245,11 @@ TEST_F(WriteFaultTest, EveryFailingOperationReportsAndTheTableRecovers) {
       }
     }
   }
-  RecordProperty("faults_injected", total_injected);
+  ReportFigures("write faults", {{"runs", runs},
+                                 {"runs with a fault", runs_with_fault},
+                                 {"faults injected", total_injected},
+                                 {"failures reported", reported},
+                                 {"records lost", records_lost_}});
 }
 
 }  // namespace

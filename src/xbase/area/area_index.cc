@@ -345,11 +345,16 @@ void AreaIndex::AfterWrite(std::uint32_t record, std::span<const std::uint8_t> n
                                               : std::span<const std::uint8_t>(),
                                      new_record);
   pending_.reset();
+  table_.ReachWritePoint(WritePoint::kIndexDue, record);
+  std::size_t left = write.keys.size();
   for (const auto& [name, change] : write.keys) {
+    --left;
     CdxTag* tag = index_->FindTag(name);
     if (tag == nullptr) continue;
     ApplyChange(*tag, Keys(*tag), record, change.first, change.second);
+    if (left > 0) table_.ReachWritePoint(WritePoint::kBetweenTags, record);
   }
+  table_.ReachWritePoint(WritePoint::kIndexWritten, record);
   if (!write.keys.empty()) {
     index_->MarkChanged();
     ++changes_;

@@ -60,6 +60,8 @@ class WorkAreas {
   // How long tables opened from now on wait for a lock of another process.
   void SetLockWait(std::chrono::milliseconds wait) { context_.lock_wait = wait; }
   std::chrono::milliseconds lock_wait() const { return context_.lock_wait; }
+  // An observer of every write of the tables opened from now on (TableContext::watcher).
+  void SetWriteWatcher(RecordObserver* watcher) { context_.watcher = watcher; }
   // The functions index key and FOR expressions may call (the standard ones by default).
   void SetKeyFunctions(std::shared_ptr<const FunctionTable> functions) {
     settings_.key_functions = std::move(functions);

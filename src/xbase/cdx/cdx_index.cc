@@ -66,17 +66,17 @@ CdxIndex::Access::Access(CdxIndex& index, CdxLockKind kind) : index_(&index), ki
     index.Reload();
   }
   index.changed_ = false;
+  if (kind == CdxLockKind::kWrite) index.AnnounceBeforeFirstWrite();
 }
 
 void CdxIndex::Access::Publish() {
   if (index_ == nullptr || kind_ != CdxLockKind::kWrite || !index_->changed_) return;
-  // Announce the change before the lock goes, so that no reader acts on stale pages. Should
-  // the write fail, our counter no longer matches the file's and our next access reloads.
-  index_->counter_ += 1;
-  std::uint8_t bytes[4];
-  PutU32Be(bytes, index_->counter_);
-  index_->pager_.WriteHeader(kHeaderChangeCounter, bytes);
+  // The counter moves once per change, before the lock goes, so that no reader acts on stale
+  // pages: at the change's first write, or here for a change that has written nothing yet.
+  index_->pager_.BeforeNextWrite(nullptr);
+  if (!index_->announced_) index_->WriteCounter(index_->counter_ + 1);
   index_->changed_ = false;
+  index_->AnnounceBeforeFirstWrite();  // a later change of this access announces itself too
 }
 
 CdxIndex::Access::~Access() {
@@ -86,6 +86,28 @@ CdxIndex::Access::~Access() {
     // Only a change that already failed gets here with its counter unwritten, and that
     // failure is the one its caller reports; a destructor cannot report a second.
   }
+  if (index_ != nullptr && kind_ == CdxLockKind::kWrite) index_->pager_.BeforeNextWrite(nullptr);
+}
+
+void CdxIndex::AnnounceBeforeFirstWrite() {
+  announced_ = false;
+  if (!options_.shared || !directory_) return;
+  // A writer that dies between its first page and the end of its change never publishes: the
+  // counter moved before that first page is what makes the others drop the pages they decoded
+  // earlier instead of writing them back over this change.
+  pager_.BeforeNextWrite([this] {
+    WriteCounter(counter_ + 1);
+    announced_ = true;
+  });
+}
+
+void CdxIndex::WriteCounter(std::uint32_t counter) {
+  // Ours moves first: should the write fail, it no longer matches the file's, and our next
+  // access reloads.
+  counter_ = counter;
+  std::uint8_t bytes[4];
+  PutU32Be(bytes, counter_);
+  pager_.WriteHeader(kHeaderChangeCounter, bytes);
 }
 
 void CdxIndex::Reload() {

@@ -3,9 +3,10 @@
 //
 // Every read of pages and every change happens inside an Access (Lock()). Taking it re-reads
 // the change counter; when another process moved it, every decoded page and tag header is
-// dropped and read again. A write Access adds one to the counter when it ends, if it changed
-// anything. An index opened exclusively (temporary tables) takes no locks. Taking the lock
-// waits at most Options::lock_wait for another process; then Lock() raises LockTimeout.
+// dropped and read again. A write Access that changes anything adds one to the counter, just
+// before its first write: a writer killed half-way still leaves the counter moved. An index
+// opened exclusively (temporary tables) takes no locks. Taking the lock waits at most
+// Options::lock_wait for another process; then Lock() raises LockTimeout.
 #ifndef MORVENTO_XBASE_CDX_CDX_INDEX_H_
 #define MORVENTO_XBASE_CDX_CDX_INDEX_H_
 
@@ -60,10 +61,11 @@ class CdxIndex {
     // Publishes what a path that did not finish changed, without reporting a failure.
     ~Access();
 
-    // Announces this holder's changes to the other processes (the header's change counter)
-    // while the lock is still held. Called at the end of every change, so that a counter that
-    // cannot be written fails the change instead of leaving the others reading stale pages.
-    // Raises PlatformError.
+    // Ends a change while the lock is still held: the header's change counter has moved for it
+    // (at its first write, or here when it wrote nothing yet), and a later change of the same
+    // Access moves it again. Called at the end of every change, so that a counter that cannot
+    // be written fails the change instead of leaving the others reading stale pages. Raises
+    // PlatformError.
     void Publish();
 
    private:
@@ -101,6 +103,10 @@ class CdxIndex {
   CdxIndex(std::unique_ptr<platform::File> file, Options options);
   void Reload();
   std::uint32_t ReadCounter();
+  // Sets the change counter here and in the file.
+  void WriteCounter(std::uint32_t counter);
+  // Has the counter moved before the next write of a page or header (shared files only).
+  void AnnounceBeforeFirstWrite();
   // Frees every page of a tree; CdxCorruption, freeing nothing, when the tree cannot be walked
   // or reaches a page twice.
   void ReleasePages(CdxTree& tree);
@@ -116,6 +122,7 @@ class CdxIndex {
   std::uint64_t generation_ = 0;
   std::uint64_t read_turns_ = 0;  // read locks taken so far, for the readers' writer check
   bool changed_ = false;
+  bool announced_ = false;  // this change already moved the counter (at its first write)
 };
 
 }  // namespace morvento::xbase

@@ -23,7 +23,7 @@
 // nothing of this lock stays held.
 //
 // Whoever holds either lock re-reads the change counter (file header offset 8, big-endian) and
-// drops decoded pages when it moved; a writer adds one to it before letting go.
+// drops decoded pages when it moved; a writer adds one to it before its first write.
 #ifndef MORVENTO_XBASE_CDX_CDX_LOCK_H_
 #define MORVENTO_XBASE_CDX_CDX_LOCK_H_
 

@@ -1,6 +1,7 @@
-#include <cstdint>
-
 #include "xbase/cdx/cdx_pager.h"
+
+#include <cstdint>
+#include <utility>
 
 #include "xbase/cdx/cdx_error.h"
 
@@ -17,7 +18,17 @@ void CdxPager::Read(std::uint32_t offset, CdxPage& page) {
   }
 }
 
-void CdxPager::Write(std::uint32_t offset, const CdxPage& page) { file_.WriteAt(offset, page); }
+void CdxPager::WillWrite() {
+  if (!before_write_) return;
+  // Taken out first: the call writes a header itself.
+  const std::function<void()> call = std::exchange(before_write_, nullptr);
+  call();
+}
+
+void CdxPager::Write(std::uint32_t offset, const CdxPage& page) {
+  WillWrite();
+  file_.WriteAt(offset, page);
+}
 
 void CdxPager::ReadHeader(std::uint32_t offset, std::span<std::uint8_t> bytes) {
   if (file_.ReadAt(offset, bytes) != bytes.size()) {
@@ -26,10 +37,12 @@ void CdxPager::ReadHeader(std::uint32_t offset, std::span<std::uint8_t> bytes) {
 }
 
 void CdxPager::WriteHeader(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
+  WillWrite();
   file_.WriteAt(offset, bytes);
 }
 
 void CdxPager::WriteRoot(std::uint32_t header_offset, std::uint32_t root) {
+  WillWrite();
   std::uint8_t bytes[4];
   PutU32(bytes, root);
   file_.WriteAt(header_offset + kHeaderRoot, bytes);
@@ -53,6 +66,7 @@ void CdxPager::SetFreeListHead(std::uint32_t offset) {
 }
 
 std::uint32_t CdxPager::Allocate() {
+  WillWrite();
   const std::uint32_t head = FreeListHead();
   if (head != kNoPage) {
     std::uint8_t next[4];
@@ -70,6 +84,7 @@ std::uint32_t CdxPager::Allocate() {
 }
 
 void CdxPager::Release(std::uint32_t offset) {
+  WillWrite();
   CdxPage page{};
   const std::uint32_t head = FreeListHead();
   PutU32(page.data(), head == kNoPage ? 0 : head);

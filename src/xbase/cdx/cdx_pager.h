@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -41,11 +42,19 @@ class CdxPager {
   std::uint32_t Allocate();
   void Release(std::uint32_t offset);
 
+  // `call` runs once, just before the next write of a page or header (nothing: no call). The
+  // index moves its change counter there, so that a writer that dies half-way through a change
+  // still tells the other processes that their decoded pages are stale. A throw from `call`
+  // fails that write before it changes anything.
+  void BeforeNextWrite(std::function<void()> call) { before_write_ = std::move(call); }
+
  private:
   std::uint32_t FreeListHead();
   void SetFreeListHead(std::uint32_t offset);
+  void WillWrite();
 
   platform::File& file_;
+  std::function<void()> before_write_;
 };
 
 }  // namespace morvento::xbase

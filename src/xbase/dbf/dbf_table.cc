@@ -134,6 +134,7 @@ std::unique_ptr<DbfTable> DbfTable::Open(const TableContext& context, const std:
   table->LoadHeader();
   table->ComputeNullBits();
   table->OpenMemoFile();
+  if (context.watcher != nullptr) table->AddObserver(context.watcher);
   return table;
 }
 
@@ -285,6 +286,7 @@ void DbfTable::WriteRecord(std::uint32_t record, std::span<const std::uint8_t> b
       header_.header_length + std::uint64_t{record - 1} * header_.record_length;
   file_->WriteAt(offset, bytes.first(header_.record_length));
   modified_ = true;
+  ReachWritePoint(WritePoint::kRecordWritten, record);
   write.Completed(bytes);
 }
 
@@ -349,11 +351,13 @@ std::uint32_t DbfTable::AppendRecord(std::span<const std::uint8_t> bytes) {
   std::vector<std::uint8_t> image(bytes.begin(), bytes.begin() + header_.record_length);
   image.push_back(kDbfEndOfFile);
   file_->WriteAt(header_.header_length + std::uint64_t{count} * header_.record_length, image);
+  ReachWritePoint(WritePoint::kRecordWritten, record);
   WriteHeaderCountAndDate(record);
   header_.record_count = record;
   modified_ = true;
   appended = true;
   if (record_lock_needed) locked_records_.insert(record);
+  ReachWritePoint(WritePoint::kCountWritten, record);
   write.Completed(bytes);
   return record;
 }
@@ -432,13 +436,16 @@ std::uint32_t DbfTable::StoreMemo(std::uint32_t old_block, std::string_view valu
   FptFile& memo = Memo(header_.fields.front());
   if (old_block != 0 && memo.Capacity(old_block) >= value.size()) {
     memo.WriteInPlace(old_block, value);  // the caller holds this record's lock
+    ReachWritePoint(WritePoint::kMemoWritten, 0);
     return old_block;
   }
   // The append point of the memo file is shared by every writer of the table; the table's
   // header lock guards it.
   const bool header_locked = TakeHeaderLock();
   const ScopeExit release([this, header_locked] { ReleaseHeaderLock(header_locked); });
-  return memo.Append(value);
+  const std::uint32_t block = memo.Append(value);
+  ReachWritePoint(WritePoint::kMemoWritten, 0);
+  return block;
 }
 
 bool DbfTable::LockRecord(std::uint32_t record) {
@@ -524,6 +531,10 @@ void DbfTable::SetStructuralIndexFlag(bool present) {
 }
 
 void DbfTable::AddObserver(RecordObserver* observer) { observers_.push_back(observer); }
+
+void DbfTable::ReachWritePoint(WritePoint point, std::uint32_t record) {
+  for (RecordObserver* observer : observers_) observer->Reached(point, record);
+}
 
 void DbfTable::RemoveObserver(RecordObserver* observer) {
   observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());

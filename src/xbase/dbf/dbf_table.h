@@ -53,6 +53,9 @@ struct TableContext {
   platform::FileSystem& fs;
   const platform::Clock& clock;
   std::chrono::milliseconds lock_wait = kDefaultLockWait;
+  // An observer every table opened with this context gets first (a test that stops a run at
+  // a point of a write); none when null.
+  RecordObserver* watcher = nullptr;
 };
 
 enum class ShareMode { kShared, kExclusive };
@@ -144,6 +147,10 @@ class DbfTable {
 
   void AddObserver(RecordObserver* observer);
   void RemoveObserver(RecordObserver* observer);
+  // Tells the observers that a write passed `point`. The table calls it for its own steps;
+  // an observer that does part of the write (an index) calls it for the points of its part.
+  // An observer that throws fails the write as a disk failing at that moment would.
+  void ReachWritePoint(WritePoint point, std::uint32_t record);
 
  private:
   DbfTable(const TableContext& context, std::unique_ptr<platform::File> file, ShareMode mode,
