@@ -24,6 +24,7 @@
 #include "platform/command.h"
 #include "platform/whole_file.h"
 #include "request/demo_site.h"
+#include "request/refused_cart_answers.h"
 #include "request/request_cycle.h"
 #include "request/request_state.h"
 #include "sql/connection_setup.h"
@@ -37,12 +38,6 @@ namespace {
 
 using xbase::Value;
 
-const std::string kRefusedOrder =
-    "{\"NumPedi\": \"999999999999\", \"idCart\": \"000000\", \"Cliente\": \"\", \"Email\": \"\", "
-    "\"Total\": \"\"}\r\n";
-const std::string kRefusedQuotation =
-    "{\"NumSoli\": \"999999999999\", \"idCart\": \"000000\", \"Cliente\": \"\", \"Email\": \"\", "
-    "\"Total\": \"\"}\r\n";
 // What every new connection runs, in order, before its database is chosen again.
 const std::vector<std::string> kConnectionStatements = {
     "Set collation_server=\"latin1_bin\"", "Set collation_connection=\"latin1_bin\"",

@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "request/demo_site.h"
+#include "request/refused_cart_answers.h"
 #include "xbase/area/work_areas.h"
 #include "xbase/core/text.h"
 
@@ -31,12 +32,6 @@ constexpr int kOrdersPerWorker = 50;
 constexpr int kQuotationEvery = 10;  // one quotation request after every tenth order
 constexpr int kLinesPerOrder = 3;
 constexpr int kLinesPerQuotation = 2;
-const std::string kRefusedOrder =
-    "{\"NumPedi\": \"999999999999\", \"idCart\": \"000000\", \"Cliente\": \"\", \"Email\": \"\", "
-    "\"Total\": \"\"}\r\n";
-const std::string kRefusedQuotation =
-    "{\"NumSoli\": \"999999999999\", \"idCart\": \"000000\", \"Cliente\": \"\", \"Email\": \"\", "
-    "\"Total\": \"\"}\r\n";
 
 std::string Cart(const std::string& name, int lines) {
   std::string items;

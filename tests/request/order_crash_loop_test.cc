@@ -46,6 +46,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "request/demo_site.h"
+#include "request/refused_cart_answers.h"
 #include "xbase/area/work_areas.h"
 #include "xbase/core/number_format.h"
 #include "xbase/core/text.h"
@@ -65,9 +66,6 @@ const char* const kCounterTable = "Ventas\\ParamVen";
 // are numbered at the point of sale the installation assigns him (0002).
 const char* const kCustomers[] = {"0000401", "0000404", "0000003"};
 const char* const kPointsOfSale[] = {"0001", "0002"};
-const std::string kRefusedOrder =
-    "{\"NumPedi\": \"999999999999\", \"idCart\": \"000000\", \"Cliente\": \"\", \"Email\": \"\", "
-    "\"Total\": \"\"}\r\n";
 
 // The MySQL copy of the order headers, which every run mirrors when it unlocks a header. Keyed
 // only by its own row number, so that a header sent twice shows as two rows instead of being

@@ -12,6 +12,7 @@
 #include "business/code_counter.h"
 #include "json/json_text.h"
 #include "request/demo_site.h"
+#include "request/refused_cart_answers.h"
 #include "xbase/core/date.h"
 #include "xbase/core/text.h"
 
@@ -20,12 +21,6 @@ namespace {
 
 using xbase::Value;
 
-const std::string kRefusedOrder =
-    "{\"NumPedi\": \"999999999999\", \"idCart\": \"000000\", \"Cliente\": \"\", \"Email\": \"\", "
-    "\"Total\": \"\"}\r\n";
-const std::string kRefusedQuotation =
-    "{\"NumSoli\": \"999999999999\", \"idCart\": \"000000\", \"Cliente\": \"\", \"Email\": \"\", "
-    "\"Total\": \"\"}\r\n";
 constexpr double kGeneralRate = 21;  // the demo's VAT rate in force (Ventas\AlicuIVA, 2004)
 
 double Round(double value, int decimals) {

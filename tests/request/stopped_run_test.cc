@@ -28,6 +28,7 @@
 #include "platform/file_system.h"
 #include "platform/windows_path.h"
 #include "request/demo_site.h"
+#include "request/refused_cart_answers.h"
 #include "request/request_cycle.h"
 #include "request/request_state.h"
 #include "tables/medavalore.h"
@@ -42,9 +43,6 @@ using xbase::Value;
 using xbase::WritePoint;
 
 const char* const kOrderTables[] = {"Ventas\\Pedidos", "Ventas\\RenPed", "Ventas\\FicPenPe"};
-const std::string kRefusedOrder =
-    "{\"NumPedi\": \"999999999999\", \"idCart\": \"000000\", \"Cliente\": \"\", \"Email\": \"\", "
-    "\"Total\": \"\"}\r\n";
 const std::string kOrder =
     "{\"action\": \"function\", \"name\": \"savePedido\", \"carrito\": \"c-9\", \"suc\": null, "
     "\"pv\": null, \"user\": \"02\", \"cliente\": \"0000401\", \"subtotal\": 0, \"items\": "
