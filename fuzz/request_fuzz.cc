@@ -9,7 +9,8 @@
 // Beyond "no crash, no hang, no leak", every run must stay inside the installation: a path
 // outside its folder that the run opens, lists, writes or removes aborts the input as a finding
 // (looking up the folders above the installation, as a case-insensitive name search does, is
-// allowed).
+// allowed). So does a run ended by an exception that is not an error of the runtime, the
+// database or the system (a std::out_of_range, say).
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -25,15 +26,18 @@
 #include "common/memory_file_system.h"
 #include "platform/clock.h"
 #include "platform/command.h"
+#include "platform/platform_error.h"
 #include "platform/whole_file.h"
 #include "platform/windows_path.h"
 #include "request/request_cycle.h"
 #include "request/request_state.h"
 #include "sql/connection_setup.h"
+#include "sql/sql_error.h"
 #include "tables/entrada.h"
 #include "tables/medavalore.h"
 #include "tables/run_context.h"
 #include "xbase/area/work_areas.h"
+#include "xbase/core/runtime_error.h"
 #include "xbase/dbf/dbf_table.h"
 
 namespace {
@@ -130,7 +134,9 @@ testing::MemoryFileSystem BuildInstallation() {
   for (const char* code : {"0100001", "0200061"}) {
     art->AppendBlank();
     art->FieldPut("ACOD", Value(code));
-    art->FieldPut("ADESC", Value(std::string("Art\xED" "culo ") + code));
+    art->FieldPut("ADESC", Value(std::string("Art\xED"
+                                             "culo ") +
+                                 code));
     art->FieldPut("APRECIO", Value(1210.0));
   }
   art->IndexOn({"ArtCod", "ACOD", "", false, false});
@@ -157,6 +163,14 @@ void StartWithoutServer(tables::RunContext& run) {
   context->data_source->data_source_name = "MorventoFuzzWithoutServer";
   run.set_sql(std::move(context));
   run.SetValue(tables::kMonoFacAName, xbase::Value(tables::DefaultMonoFacA()));
+}
+
+// The errors by which a run may end: the runtime's, the database's and the system's.
+bool IsRunError(const std::exception& error) {
+  return dynamic_cast<const xbase::RuntimeError*>(&error) != nullptr ||
+         dynamic_cast<const sql::SqlError*>(&error) != nullptr ||
+         dynamic_cast<const sql::RunAborted*>(&error) != nullptr ||
+         dynamic_cast<const platform::PlatformError*>(&error) != nullptr;
 }
 
 // Commands of the installation (the drive mapping) never run from a fuzz input.
@@ -222,7 +236,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       request::GenerarReporte(state, std::string(kRequestName));
     } catch (const std::exception& error) {
       // An error no step guards: the program writes its error report and exits 1, the client
-      // finds the empty response file.
+      // finds the empty response file. That is how a run ends on an error of the runtime, of
+      // the database or of the system; any other exception is a fault of the code.
+      if (!IsRunError(error)) {
+        std::fprintf(stderr, "an exception of the code ended the run: %s\n", error.what());
+        std::abort();
+      }
       if (std::getenv("MORVENTO_REQUEST_FUZZ_SHOW") != nullptr) {
         std::printf("--- unguarded error\n%s\n", error.what());
       }
