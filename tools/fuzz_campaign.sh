@@ -14,6 +14,9 @@
 # fixed findings) and adds only the inputs the fuzzer found, named by their SHA-1, that reach
 # code the named ones do not.
 #
+# A SIGTERM to a target's fuzzer stops it cleanly: its figures are counted, its corpus is
+# minimised, and the next target starts.
+#
 # A finding (crash, leak, timeout, out of memory) stops its target; the input is left in
 # <out>/<target>/ and the summary counts it. Once the fault is fixed, keep the input in the
 # corpus as fuzz/corpus/<target>/regression_<what it shows>, so that it stays a regression case
@@ -113,7 +116,12 @@ for target in "${targets[@]}"; do
   after=$(corpus_size "$corpus")
 
   found=$(find "$findings" -type f | wc -l)
-  [ "$status" != 0 ] && [ "$found" = 0 ] && found="exit $status"
+  # 72 is libFuzzer's status when a SIGTERM stopped it: a run cut short at a deadline.
+  if [ "$status" = 72 ] && [ "$found" = 0 ]; then
+    found="0 (stopped)"
+  elif [ "$status" != 0 ] && [ "$found" = 0 ]; then
+    found="exit $status"
+  fi
   rate=$((executions / (seconds > 0 ? seconds : 1)))
   printf '%-20s %12s %9s %9s  %-24s %-24s %s\n' "$target" "$executions" "$seconds" "$rate" \
     "$before" "$after" "$found" | tee -a "$summary"
