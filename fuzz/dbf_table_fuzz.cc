@@ -2,29 +2,17 @@
 // field value and memo. Input layout: a 2-byte little-endian length n, then n bytes of DBF
 // file, then the memo file, given both as FPT and as DBT (the table's version byte picks one).
 // Damage must end in a TableError, never a crash or a read past the end.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "common/memory_file_system.h"
 #include "platform/clock.h"
-#include "platform/file_system.h"
 #include "platform/platform_error.h"
 #include "xbase/core/runtime_error.h"
 #include "xbase/dbf/dbf_table.h"
 
 namespace {
-
-const std::string& WorkFolder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/morvento-dbf-fuzz-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    return std::string(made != nullptr ? made : "/tmp");
-  }();
-  return folder;
-}
 
 void Write(morvento::platform::FileSystem& fs, const std::string& path, const std::uint8_t* data,
            size_t size) {
@@ -37,12 +25,13 @@ void Write(morvento::platform::FileSystem& fs, const std::string& path, const st
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const size_t dbf_size = std::min<size_t>(size - 2, data[0] | (data[1] << 8));
-  morvento::platform::PosixFileSystem fs;
+  // The files live in memory: millions of inputs leave the disk alone.
+  morvento::testing::MemoryFileSystem fs;
   morvento::platform::FixedClock clock({2024, 1, 1});
-  const std::string dbf = WorkFolder() + "/t.dbf";
+  const std::string dbf = "/t.dbf";
   Write(fs, dbf, data + 2, dbf_size);
-  Write(fs, WorkFolder() + "/t.fpt", data + 2 + dbf_size, size - 2 - dbf_size);
-  Write(fs, WorkFolder() + "/t.dbt", data + 2 + dbf_size, size - 2 - dbf_size);
+  Write(fs, "/t.fpt", data + 2 + dbf_size, size - 2 - dbf_size);
+  Write(fs, "/t.dbt", data + 2 + dbf_size, size - 2 - dbf_size);
   try {
     auto table = morvento::xbase::DbfTable::Open({fs, clock}, dbf,
                                                  morvento::xbase::ShareMode::kShared, true);

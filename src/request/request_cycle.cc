@@ -14,7 +14,6 @@
 #include "tables/letter_case_setting.h"
 #include "tables/lock_wait_setting.h"
 #include "tables/program_settings.h"
-#include "tables/sql_startup.h"
 #include "tables/table_opener.h"
 #include "xbase/core/runtime_error.h"
 #include "xbase/core/text.h"
@@ -82,7 +81,7 @@ bool DriveCheck(RunContext& run, const std::string& netuse) {
 // sql::RunAborted when no connection can be made ("Error.txt" has been written).
 void StartSqlLayer(RequestState& state) {
   StepScope step(state.trail, "CONNECTSQL");
-  tables::StartSql(state.run, state.run.working_folder());
+  state.start_sql(state.run);
 }
 
 std::optional<std::string> ReadRequestText(RunContext& run, const std::string& path) {
