@@ -40,6 +40,7 @@
 #include <set>
 
 #include "business/code_counter.h"
+#include "common/crash_campaign.h"
 #include "common/index_findings.h"
 #include "common/reliability_figures.h"
 #include "common/temp_dir.h"
@@ -76,11 +77,6 @@ const char* const kMirrorTable =
     "PSUC VARCHAR(2), PPV VARCHAR(4), PTOTAL NUMERIC(14,2), PVEN VARCHAR(6), PTIPO VARCHAR(1), "
     "PIVA NUMERIC(14,2), PHORA VARCHAR(8), PHORACEL VARCHAR(8), PPREV VARCHAR(1), "
     "PIDOL VARCHAR(3))";
-
-int EnvironmentNumber(const char* name, int fallback) {
-  const char* text = std::getenv(name);
-  return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
-}
 
 std::string Trim(const xbase::Value& value) { return xbase::AllTrim(value.text()); }
 
@@ -614,12 +610,7 @@ class OrderCrashLoopTest : public ::testing::Test {
 };
 
 TEST_F(OrderCrashLoopTest, KilledRunsLoseNoAnsweredOrderAndHandOutNoNumberTwice) {
-  const int kills = EnvironmentNumber("MORVENTO_CRASH_LOOPS", kDefaultKills);
-  const char* seed_text = std::getenv("MORVENTO_CRASH_SEED");
-  const std::uint64_t seed = seed_text != nullptr && *seed_text != '\0'
-                                 ? std::strtoull(seed_text, nullptr, 10)
-                                 : std::random_device()();
-  RunLoops(seed, kills);
+  RunLoops(CrashSeed(), CrashKills(kDefaultKills));
   EXPECT_EQ(records_lost_, 0);
   EXPECT_GT(orders_answered_, 0);
   EXPECT_GT(crashes_survived_, 0);

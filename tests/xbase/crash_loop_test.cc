@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include "common/child_process.h"
+#include "common/crash_campaign.h"
 #include "common/faulty_file_system.h"
 #include "common/index_findings.h"
 #include "common/reliability_figures.h"
@@ -90,11 +91,6 @@ struct Row {
 std::ostream& operator<<(std::ostream& out, const Row& row) {
   return out << row.id << " '" << row.name << "' " << row.cents << " " << row.julian
              << (row.deleted ? " deleted" : "") << " memo of " << row.note.size();
-}
-
-int EnvironmentNumber(const char* name, int fallback) {
-  const char* text = std::getenv(name);
-  return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
 }
 
 // One line of a writer's report: kind, record number (0 for an append not yet made), row
@@ -567,12 +563,7 @@ TEST(CrashPointTest, AStopAtAnyWriteOfShrinkingTreesLeavesNoPageLinkedAndFree) {
 }
 
 TEST_F(CrashLoopTest, KilledWritersLoseNothingAndReindexRepairsTheIndex) {
-  const int kills = EnvironmentNumber("MORVENTO_CRASH_LOOPS", kDefaultKills);
-  const char* seed_text = std::getenv("MORVENTO_CRASH_SEED");
-  const std::uint64_t seed = seed_text != nullptr && *seed_text != '\0'
-                                 ? std::strtoull(seed_text, nullptr, 10)
-                                 : std::random_device()();
-  RunLoops(seed, kills);
+  RunLoops(testing::CrashSeed(), testing::CrashKills(kDefaultKills));
   EXPECT_EQ(records_lost_, 0);
   EXPECT_GT(records_checked_, 0u);
 }
