@@ -9,6 +9,12 @@
 #   tools/fuzz_campaign.sh -n 1000000 request_fuzz json_reader_fuzz
 #   tools/fuzz_campaign.sh -t 3600 dbf_table_fuzz   # stop a target after an hour at most
 #   tools/fuzz_campaign.sh -b build-fuzz -o /tmp/campaign ...
+#   tools/fuzz_campaign.sh -f request_fuzz     # the quick build: -O2, no address sanitizer
+#
+# The quick build (-f, in build-fuzz-quick/) keeps the undefined-behaviour sanitizer and the
+# targets' own checks but drops the address sanitizer, which costs a whole-request target
+# three to four times its speed: for the targets too slow to reach their count otherwise. Inputs
+# it finds go into the same corpus, which the address-sanitizer build replays under ctest.
 #
 # Minimising keeps every input with a name of its own (the hand-made seeds and the inputs of
 # fixed findings) and adds only the inputs the fuzzer found, named by their SHA-1, that reach
@@ -26,24 +32,31 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=10000000
 max_time=0
-build=${MORVENTO_FUZZ_BUILD:-$root/build-fuzz}
-out=${MORVENTO_FUZZ_OUT:-$root/build-fuzz/campaign}
+build=
+out=
 skip_build=0
+quick=0
 usage() {
   sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
   exit 2
 }
-while getopts "n:t:b:o:sh" option; do
+while getopts "n:t:b:o:sfh" option; do
   case $option in
     n) runs=$OPTARG ;;
     t) max_time=$OPTARG ;;
     b) build=$OPTARG ;;
     o) out=$OPTARG ;;
     s) skip_build=1 ;;  # the targets are built already
+    f) quick=1 ;;
     *) usage ;;
   esac
 done
 shift $((OPTIND - 1))
+if [ -z "$build" ]; then
+  build=${MORVENTO_FUZZ_BUILD:-$root/build-fuzz}
+  [ "$quick" = 1 ] && build=$root/build-fuzz-quick
+fi
+out=${out:-${MORVENTO_FUZZ_OUT:-$build/campaign}}
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -57,11 +70,16 @@ if [ "$skip_build" = 0 ]; then
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")} CCACHE_NOHASHDIR=1
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   fi
-  cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" \
-    -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-    -DMORVENTO_SANITIZE=ON \
-    -DMORVENTO_FUZZ=ON >/dev/null
+  if [ "$quick" = 1 ]; then
+    # Coverage for libFuzzer on every library, as MORVENTO_SANITIZE gives it, without ASan.
+    flavour=(-DCMAKE_BUILD_TYPE=Release
+             -DCMAKE_CXX_FLAGS="-g -fsanitize=fuzzer-no-link,undefined -fno-sanitize-recover=undefined"
+             -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=undefined)
+  else
+    flavour=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DMORVENTO_SANITIZE=ON)
+  fi
+  cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" "${flavour[@]}" \
+    -DMORVENTO_FUZZ=ON -DMORVENTO_BENCH=OFF >/dev/null
   cmake --build "$build" --target "${targets[@]}" -j "$(nproc)"
 fi
 
