@@ -28,6 +28,9 @@
 # corpus as fuzz/corpus/<target>/regression_<what it shows>, so that it stays a regression case
 # of ctest and of every later campaign.
 set -euo pipefail
+# The whole script is one block, read before any of it runs: a campaign takes hours, and bash
+# would otherwise go on reading this file where it left off if it were edited meanwhile.
+{
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=10000000
@@ -144,3 +147,5 @@ for target in "${targets[@]}"; do
   printf '%-20s %12s %9s %9s  %-24s %-24s %s\n' "$target" "$executions" "$seconds" "$rate" \
     "$before" "$after" "$found" | tee -a "$summary"
 done
+exit
+}
