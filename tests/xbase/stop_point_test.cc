@@ -22,10 +22,10 @@
 #include "common/child_process.h"
 #include "common/reliability_figures.h"
 #include "common/stop_at_write_point.h"
+#include "common/table_files.h"
 #include "common/temp_dir.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "platform/whole_file.h"
 #include "xbase/area/area_index.h"
 #include "xbase/area/work_areas.h"
 #include "xbase/cdx/cdx_error.h"
@@ -39,7 +39,6 @@ constexpr int kRecords = 150;            // enough keys that a change may split 
 constexpr std::uint32_t kTarget = 75;    // replaced, deleted, or given a longer memo
 constexpr std::uint32_t kDeleted = 80;   // deleted in the table as it starts: recalled
 constexpr std::uint32_t kWithMemo = 81;  // has a memo: rewritten shorter, in its own block
-const char* const kTableFiles[] = {"STOCK.DBF", "STOCK.CDX", "STOCK.FPT"};
 const char* const kTags[] = {"NAME", "AMOUNT", "NAMEDAY"};
 
 struct Row {
@@ -202,11 +201,7 @@ class StopPointTest : public ::testing::Test {
   }
 
   std::string CopyTable(const testing::TempDir& dir) {
-    for (const char* name : kTableFiles) {
-      platform::WriteWholeFile(fs_, dir.File(name),
-                               *platform::ReadWholeFile(fs_, pristine_->File(name)));
-    }
-    return dir.File("STOCK.DBF");
+    return testing::CopyTableFiles(fs_, *pristine_, dir, "STOCK");
   }
 
   // The neighbour: opens the table, writes kBefore, holds while the writer is stopped, then

@@ -12,10 +12,10 @@
 
 #include "common/faulty_file_system.h"
 #include "common/reliability_figures.h"
+#include "common/table_files.h"
 #include "common/temp_dir.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "platform/whole_file.h"
 #include "xbase/area/area_index.h"
 #include "xbase/area/work_areas.h"
 #include "xbase/cdx/cdx_error.h"
@@ -32,7 +32,6 @@ using testing::ReportFigures;
 
 constexpr int kRecords = 150;  // enough keys that an insert may split a page
 constexpr std::uint32_t kReplaced = 77;
-const char* const kTableFiles[] = {"PEOPLE.DBF", "PEOPLE.CDX", "PEOPLE.FPT"};
 const char* const kTags[] = {"NAME", "AMOUNT", "NAMEDAY"};
 
 struct Row {
@@ -131,11 +130,7 @@ class WriteFaultTest : public ::testing::Test {
 
   // A fresh copy of the pristine table in this case's own folder.
   std::string CopyTable(const testing::TempDir& dir) {
-    for (const char* name : kTableFiles) {
-      platform::WriteWholeFile(fs_, dir.File(name),
-                               *platform::ReadWholeFile(fs_, pristine_->File(name)));
-    }
-    return dir.File("PEOPLE.DBF");
+    return testing::CopyTableFiles(fs_, *pristine_, dir, "PEOPLE");
   }
 
   // Runs the operation on a copy of the table with the fault armed; answers whether it
